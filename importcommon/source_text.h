@@ -1,0 +1,25 @@
+// A loaded text: a zero-filled buffer of the text's length plus a zero tail.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace common {
+
+class SourceText {
+ public:
+  SourceText() = default;
+  // Allocates length + tail zero bytes; false when the allocation failed.
+  bool allocate(std::size_t length, std::size_t tail);
+  char* data() { return buf_.empty() ? nullptr : buf_.data(); }
+  const char* data() const { return buf_.empty() ? nullptr : buf_.data(); }
+  std::size_t capacity() const { return buf_.size(); }
+  bool empty() const { return buf_.empty(); }
+  void release() { std::vector<char>().swap(buf_); }
+
+ private:
+  // Invariant: at least `tail` zero bytes follow the text.
+  std::vector<char> buf_;
+};
+
+}  // namespace common

@@ -1,0 +1,83 @@
+// Rows of the XML Tags Table and of the two namespace tables that the scan fills.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace xsd {
+
+// One start tag. Indexes are xmlIds, names are NameTable offsets; 0 = none.
+struct XmlTag {
+  int tagName = 0;
+  int tagPrefix = 0;
+  int parent = 0;
+  int firstChild = 0;
+  int lastChild = 0;
+  int nextSibling = 0;
+  int prevSibling = 0;
+  int minOccurs = 0;
+  int maxOccurs = 0;
+  int name = 0;
+  int ref = 0;
+  int value = 0;
+  int xpath = 0;
+  int schemaLocation = 0;
+  int noNamespaceSchemaLocation = 0;
+  int nameSpace = 0;  // the namespace attribute
+  int typeName = 0;
+  int baseName = 0;
+  int targetNamespace = 0;
+  int typeId = 0;
+  std::uint8_t elemType = 0;
+  std::uint8_t datatype = 0;
+  std::uint8_t baseDatatype = 0;
+  std::uint8_t flags = 0;
+  std::uint8_t derivation = 0;
+  std::uint8_t formFlags = 0;
+};
+
+struct SchemaPrefix {
+  int nameSpace = 0;
+  int prefix = 0;
+  int xmlId = 0;
+};
+
+struct XmlnsDef {
+  int prefix = 0;  // 0 for a default namespace declaration
+  int nameSpace = 0;
+  int xmlId = 0;
+};
+
+// Start tags recognised, by kind (included and imported files count too).
+struct StartTagCounters {
+  int element = 0;
+  int schema = 0;
+  int attribute = 0;
+  int attributeGroup = 0;
+  int group = 0;
+  int complexType = 0;
+  int simpleType = 0;
+  int complexContent = 0;
+  int simpleContent = 0;
+  int restriction = 0;
+  int extension = 0;
+};
+
+// The scanned schema. Each vector holds row 0, which is never a tag
+// (row 0 of `tags` is the parent of the top-level tags); rows grow as needed.
+struct XmlTables {
+  XmlTables() : tags(1), schemaPrefixes(1), xmlnsDefs(1) {}
+  std::vector<XmlTag> tags;
+  std::vector<SchemaPrefix> schemaPrefixes;
+  std::vector<XmlnsDef> xmlnsDefs;
+  StartTagCounters counters;
+
+  int tagCount() const { return static_cast<int>(tags.size()) - 1; }
+  // Appends an empty row and returns its xmlId.
+  int appendTag() {
+    tags.emplace_back();
+    return tagCount();
+  }
+};
+
+}  // namespace xsd
