@@ -1,18 +1,32 @@
 // The parameters file of the importers (both forms, chosen by RunState::form).
 #pragma once
 
+#include <string>
+
 #include "run_state.h"
 
 namespace common {
 
 // 0 when read to its end; 3 when it cannot be opened (after its two messages).
+// Problems in its lines print their message; the errors among them set errSw.
 int readParametersFile(RunState& rs, const char* path);
 // One header line (or a "[" line): the section that follows (0 header,
-// 1 [FILELIST], 2 [NAMESPACEPREFIX], 3 [FILELOCATION]).
+// 1 [FILELIST], 2 [NAMESPACEPREFIX], 3 [FILELOCATION]). Changes the line.
 int processParm(RunState& rs, char* line);
-// 1 when the key is known.
+// Applies one setting; `key` is upper case. 1 when the key is known.
 int evaluateParm(RunState& rs, const char* key, const char* value);
+// The value without its surrounding quotes (both kinds in the xsdload form,
+// double quotes only in the dtdload form), changed in place. A missing
+// closing quote prints its message (the value masked when `secret`) and sets errSw.
+char* stripQuotes(RunState& rs, char* value, bool secret = false);
 // Adds one [FILELIST] file; its size, 0 when not added.
 int addFileToList(RunState& rs, const char* path);
+// Splits a [NAMESPACEPREFIX] or [FILELOCATION] line into its two values.
+void splitPairLine(const char* line, std::string& first, std::string& second);
+
+// Applies a user or password given on the command line over DB_USER/DB_PW.
+// An empty value changes nothing. A value longer than 63 characters prints the
+// setting's "too long" message (the password masked), sets errSw and returns false.
+bool applyCommandLineCredential(RunState& rs, bool isPassword, const std::string& value);
 
 }  // namespace common

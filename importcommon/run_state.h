@@ -75,9 +75,14 @@ struct RunState {
   RunParameters parms;
   // The parameters file's lists, in file order; no entry means no file accepted.
   std::vector<FileListNode> files;
+  long long totalFileSize = 0;  // sum of the accepted files' sizes
   std::vector<NamespacePrefix> namespacePrefixes;
   std::vector<FileLocation> fileLocations;
   NameTable names;
+
+  // Test hook: counts down at each text buffer allocation of the loader;
+  // the allocation that finds it at 0 fails. -1 never fails.
+  int buffersUntilFailure = -1;
 
   void setError() { errSw = 1; }
 };
