@@ -1,0 +1,30 @@
+// One owned ODBC handle of setpurge; freeing it is the only thing it decides.
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+
+namespace purge {
+
+// Frees its handle (result ignored) when reset or destroyed. Whether a call
+// on it failed is for the reporter to judge, never for this class.
+class OdbcHandle {
+ public:
+  explicit OdbcHandle(SQLSMALLINT type) : type_(type) {}
+  OdbcHandle(const OdbcHandle&) = delete;
+  OdbcHandle& operator=(const OdbcHandle&) = delete;
+  ~OdbcHandle() { reset(); }
+
+  SQLHANDLE get() const { return handle_; }
+  SQLHANDLE* out() { return &handle_; }
+  void reset() {
+    if (handle_ != SQL_NULL_HANDLE) SQLFreeHandle(type_, handle_);
+    handle_ = SQL_NULL_HANDLE;
+  }
+
+ private:
+  SQLSMALLINT type_;
+  SQLHANDLE handle_ = SQL_NULL_HANDLE;
+};
+
+}  // namespace purge

@@ -1,0 +1,49 @@
+// setpurge's reporter and connection against the driver manager itself.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "purge_run.h"
+
+namespace {
+
+TEST(PurgeReporter, SuccessIsSilentAnythingElseIsReported) {
+  console::CapturedConsole cap(false);
+  purge::PurgeRun run(cap.console());
+  purge::reportStmtError(run, SQL_SUCCESS, "SQLFetch", "getKELInfo");
+  EXPECT_EQ(cap.text(), "");
+  EXPECT_EQ(run.errSw, 0);
+
+  // No handle to read an SQLSTATE from: the line still comes, empty state.
+  purge::reportStmtError(run, SQL_SUCCESS_WITH_INFO, "SQLExecDirect", "deleteTableInfo");
+  EXPECT_EQ(cap.text(),
+            "***** Unable to retrieve SQLSTATE\n"
+            "*****Database error 1 during SQLExecDirect in routine deleteTableInfo SQLSTATUS \n");
+  EXPECT_EQ(run.errSw, 1);
+}
+
+TEST(PurgeRun, UnknownDataSourceEndsWithTheConnectCode) {
+  console::CapturedConsole cap(false);
+  purge::PurgeRun run(cap.console());
+  const char* argv[] = {"setpurge", "DEMO", "mr_no_such_dsn", "someone", "s3cret-pw"};
+  const int status = purge::runSetpurge(run, 5, argv);
+  EXPECT_EQ(status, SQL_ERROR);
+  const std::string out = cap.text();
+  EXPECT_EQ(out.substr(out.find('\n') + 1),
+            "Connecting to database mr_no_such_dsn using someone pw ********\n"
+            "*****Database error -1 during SQLConnect in routine connectToKEL SQLSTATUS IM002\n"
+            "Database connection to mr_no_such_dsn failed\n"
+            "Unable to connect to KEL database mr_no_such_dsn - exiting program\n");
+  EXPECT_EQ(out.find("s3cret"), std::string::npos);
+}
+
+TEST(PurgeRun, BannerCarriesTheBuildDate) {
+  console::CapturedConsole cap(false);
+  purge::PurgeRun run(cap.console());
+  const char* argv[] = {"setpurge"};
+  EXPECT_EQ(purge::runSetpurge(run, 1, argv), 1);
+  EXPECT_EQ(cap.text().substr(0, cap.text().find('\n') + 1),
+            std::string("TAVU Message Set removal utility V1.0 ***BETA1*** ") + MR_BUILD_DATE + "\n");
+}
+
+}  // namespace
