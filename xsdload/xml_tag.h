@@ -1,8 +1,12 @@
 // Rows of the XML Tags Table and of the two namespace tables that the scan fills.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
+
+#include "source_text.h"
 
 namespace xsd {
 
@@ -71,6 +75,12 @@ struct XmlTables {
   std::vector<SchemaPrefix> schemaPrefixes;
   std::vector<XmlnsDef> xmlnsDefs;
   StartTagCounters counters;
+  // Texts of the included and imported files, kept until the run ends.
+  std::deque<common::SourceText> includeTexts;
+  // Allocates an included or imported file's text (length plus zero tail);
+  // false when it could not. Null means SourceText::allocate; tests replace
+  // it to make the allocation fail.
+  bool (*allocateText)(common::SourceText& text, std::size_t length, std::size_t tail) = nullptr;
 
   int tagCount() const { return static_cast<int>(tags.size()) - 1; }
   // Appends an empty row and returns its xmlId.

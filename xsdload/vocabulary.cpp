@@ -1,0 +1,362 @@
+// Tag and datatype vocabularies, start-tag counters, and attribute reading
+// into the current XML Tags Table row and the namespace tables.
+#include "vocabulary.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <utility>
+
+#include "text_utils.h"
+#include "xsd_run.h"
+
+namespace xsd {
+namespace {
+
+struct VocabEntry {
+  std::string_view name;
+  std::uint8_t number;
+};
+
+// Spellings are the recognised ones: "appInfo" with a capital I.
+constexpr std::array<VocabEntry, 45> kTags{{
+    {"element", tag::kElement},
+    {"attribute", tag::kAttribute},
+    {"attributeGroup", tag::kAttributeGroup},
+    {"group", tag::kGroup},
+    {"simpleType", tag::kSimpleType},
+    {"complexType", tag::kComplexType},
+    {"simpleContent", tag::kSimpleContent},
+    {"complexContent", tag::kComplexContent},
+    {"sequence", tag::kSequence},
+    {"choice", tag::kChoice},
+    {"all", tag::kAll},
+    {"any", tag::kAny},
+    {"annotation", tag::kAnnotation},
+    {"appInfo", tag::kAppInfo},
+    {"documentation", tag::kDocumentation},
+    {"anyAttribute", tag::kAnyAttribute},
+    {"extension", tag::kExtension},
+    {"field", tag::kField},
+    {"import", tag::kImport},
+    {"include", tag::kInclude},
+    {"key", tag::kKey},
+    {"keyref", tag::kKeyref},
+    {"list", tag::kList},
+    {"notation", tag::kNotation},
+    {"pattern", tag::kPattern},
+    {"redefine", tag::kRedefine},
+    {"restriction", tag::kRestriction},
+    {"schema", tag::kSchema},
+    {"selector", tag::kSelector},
+    {"union", tag::kUnion},
+    {"unique", tag::kUnique},
+    {"duration", tag::kDuration},
+    {"encoding", tag::kEncoding},
+    {"enumeration", tag::kEnumeration},
+    {"length", tag::kLength},
+    {"maxExclusive", tag::kMaxExclusive},
+    {"maxInclusive", tag::kMaxInclusive},
+    {"maxLength", tag::kMaxLength},
+    {"minExclusive", tag::kMinExclusive},
+    {"minInclusive", tag::kMinInclusive},
+    {"minLength", tag::kMinLength},
+    {"period", tag::kPeriod},
+    {"precision", tag::kPrecision},
+    {"scale", tag::kScale},
+    {"whiteSpace", tag::kWhiteSpace},
+}};
+
+// "Qname", "name" and "notation" are the recognised spellings.
+constexpr std::array<VocabEntry, 55> kDatatypes{{
+    {"string", 1},          {"base64Binary", 2},       {"binary", 3},
+    {"boolean", 4},         {"byte", 5},               {"CDATA", 6},
+    {"century", 7},         {"date", 8},               {"decimal", 9},
+    {"double", 10},         {"ENTITIES", 11},          {"ENTITY", 12},
+    {"float", 13},          {"gDay", 14},              {"gMonth", 15},
+    {"gMonthDay", 16},      {"gYear", 17},             {"gYearMonth", 18},
+    {"hexBinary", 19},      {"ID", 20},                {"IDREF", 21},
+    {"IDREFS", 22},         {"int", 23},               {"integer", 24},
+    {"language", 25},       {"long", 26},              {"month", 27},
+    {"name", 28},           {"NCName", 29},            {"negativeInteger", 30},
+    {"NMTOKEN", 31},        {"NMTOKENS", 32},          {"nonNegativeInteger", 33},
+    {"nonPositiveInteger", 34}, {"normalizedString", 35}, {"notation", 36},
+    {"positiveInteger", 37}, {"Qname", 38},            {"recurringDate", 39},
+    {"recurringDay", 40},   {"recurringDuration", 41}, {"short", 42},
+    {"time", 43},           {"timeDuration", 44},      {"timeInstant", 45},
+    {"timePeriod", 46},     {"token", 47},             {"unsignedByte", 48},
+    {"unsignedInt", 49},    {"unsignedLong", 50},      {"unsignedShort", 51},
+    {"anyURI", 52},         {"year", 53},              {"anyType", 54},
+    {"anySimpleType", 55},
+}};
+
+template <std::size_t N>
+constexpr std::array<VocabEntry, N> sortedByName(std::array<VocabEntry, N> a) {
+  std::sort(a.begin(), a.end(), [](const VocabEntry& x, const VocabEntry& y) { return x.name < y.name; });
+  return a;
+}
+
+constexpr auto kTagsByName = sortedByName(kTags);
+constexpr auto kDatatypesByName = sortedByName(kDatatypes);
+
+static_assert(kTags[13].name == "appInfo" && kTags[13].number == 14);
+static_assert(kDatatypes[37].name == "Qname" && kDatatypes[37].number == 38);
+
+template <std::size_t N>
+std::uint8_t lookUp(const std::array<VocabEntry, N>& table, std::string_view name) {
+  auto it = std::lower_bound(table.begin(), table.end(), name,
+                             [](const VocabEntry& e, std::string_view n) { return e.name < n; });
+  return it != table.end() && it->name == name ? it->number : 0;
+}
+
+std::string_view afterFirstColon(std::string_view s) {
+  std::size_t colon = s.find(':');
+  return colon == std::string_view::npos ? s : s.substr(colon + 1);
+}
+
+// Leading decimal digits of an occurrence value; -1 for "unbounded" or "*".
+// Values too large for an int saturate instead of overflowing.
+int occursValue(std::string_view v) {
+  if (v == "unbounded" || v == "*") return -1;
+  long long n = 0;
+  for (char c : v) {
+    if (c < '0' || c > '9') break;
+    n = std::min<long long>(n * 10 + (c - '0'), INT_MAX);
+  }
+  return static_cast<int>(n);
+}
+
+// Form values set one of two bits after clearing both; false for a bad value.
+bool setFormBits(std::uint8_t& flags, std::string_view v, std::uint8_t qualified, std::uint8_t unqualified) {
+  if (v != "qualified" && v != "unqualified") return false;
+  flags = static_cast<std::uint8_t>(flags & ~(qualified | unqualified));
+  flags = static_cast<std::uint8_t>(flags | (v == "qualified" ? qualified : unqualified));
+  return true;
+}
+
+void orBits(std::uint8_t& field, std::uint8_t bits) { field = static_cast<std::uint8_t>(field | bits); }
+
+bool startsWithEither(std::string_view v, char lower, char upper) {
+  return !v.empty() && (v[0] == lower || v[0] == upper);
+}
+
+// Block and final share one shape: singular forms are not accepted.
+std::uint8_t derivationBits(std::string_view v, std::uint8_t extensions, std::uint8_t restrictions) {
+  if (v == "extensions") return extensions;
+  if (v == "restrictions") return restrictions;
+  if (v == "#all") return static_cast<std::uint8_t>(extensions | restrictions);
+  return 0;
+}
+
+void addXmlnsDef(XsdRun& run, int prefix, int nameSpace, int xmlId) {
+  XmlnsDef d;
+  d.prefix = prefix;
+  d.nameSpace = nameSpace;
+  d.xmlId = xmlId;
+  run.xml.xmlnsDefs.push_back(d);
+}
+
+}  // namespace
+
+int storeName(XsdRun& run, std::string_view name) {
+  return run.rs.names.insert(name, run.rs.parms.trace ? &run.rs.con : nullptr);
+}
+
+std::uint8_t findTagType(std::string_view name) { return lookUp(kTagsByName, afterFirstColon(name)); }
+
+std::uint8_t tagTypeOf(XsdRun& run, std::string_view name) {
+  std::uint8_t t = findTagType(name);
+  StartTagCounters& c = run.xml.counters;
+  switch (t) {
+    case tag::kElement: ++c.element; break;
+    case tag::kSchema: ++c.schema; break;
+    case tag::kAttribute: ++c.attribute; break;
+    case tag::kAttributeGroup: ++c.attributeGroup; break;
+    case tag::kGroup: ++c.group; break;
+    case tag::kComplexType: ++c.complexType; break;
+    case tag::kSimpleType: ++c.simpleType; break;
+    case tag::kComplexContent: ++c.complexContent; break;
+    case tag::kSimpleContent: ++c.simpleContent; break;
+    case tag::kRestriction: ++c.restriction; break;
+    case tag::kExtension: ++c.extension; break;
+    default: break;
+  }
+  return t;
+}
+
+std::uint8_t datatypeOf(std::string_view name) {
+  // The cut to 1023 characters comes before the prefix is dropped.
+  return lookUp(kDatatypesByName, afterFirstColon(name.substr(0, 1023)));
+}
+
+int addSchemaPrefix(XsdRun& run, int nameSpace, int prefix, int xmlId) {
+  SchemaPrefix s;
+  s.nameSpace = nameSpace;
+  s.prefix = prefix;
+  s.xmlId = xmlId;
+  run.xml.schemaPrefixes.push_back(s);
+  return static_cast<int>(run.xml.schemaPrefixes.size()) - 1;
+}
+
+void processAttribute(XsdRun& run, std::string_view name, std::string_view value) {
+  common::RunState& rs = run.rs;
+  const int current = run.xml.tagCount();
+  XmlTag& row = run.xml.tags[static_cast<std::size_t>(current)];
+
+  std::string_view prefix;
+  std::string_view local = name;
+  if (std::size_t colon = name.find(':'); colon != std::string_view::npos) {
+    prefix = name.substr(0, colon);
+    local = name.substr(colon + 1);
+  }
+  const int valueLen = static_cast<int>(value.size());
+  const int nameLen = static_cast<int>(local.size());
+
+  // Every matching effect applies: a declaration is also keyed by its local
+  // name, so xmlns:xmlns adds both namespace rows and xmlns:name also sets
+  // the name field.
+  bool matched = false;
+  if (local == "xmlns") {
+    addXmlnsDef(run, 0, storeName(run, value), current);
+    matched = true;
+  }
+  if (prefix == "xmlns") {
+    const int ns = storeName(run, value);
+    const int p = storeName(run, local);
+    addSchemaPrefix(run, ns, p, current);
+    addXmlnsDef(run, p, ns, current);
+    matched = true;
+  }
+
+  if (local == "xmlns") {
+    // Handled above.
+  } else if (local == "targetNamespace") {
+    row.targetNamespace = storeName(run, value);
+  } else if (local == "elementFormDefault" || local == "attributeFormDefault" || local == "form") {
+    bool ok = local == "elementFormDefault"
+                  ? setFormBits(row.formFlags, value, kElementFormQualified, kElementFormUnqualified)
+              : local == "attributeFormDefault"
+                  ? setFormBits(row.formFlags, value, kAttributeFormQualified, kAttributeFormUnqualified)
+                  : setFormBits(row.formFlags, value, kFormQualified, kFormUnqualified);
+    if (!ok) {
+      rs.con.print("invalid value for attribute %.*s value %.*s\n", nameLen, local.data(), valueLen, value.data());
+      rs.setError();
+    }
+  } else if (local == "name") {
+    row.name = storeName(run, value);
+  } else if (local == "ref") {
+    row.ref = storeName(run, value);
+  } else if (local == "type") {
+    row.datatype = datatypeOf(value);
+    if (row.datatype == 0) row.typeName = storeName(run, value);
+  } else if (local == "base") {
+    std::string_view rest = afterFirstColon(value);
+    row.baseDatatype = datatypeOf(rest);
+    if (row.baseDatatype == 0) row.baseName = storeName(run, rest);
+  } else if (local == "minOccurs") {
+    row.minOccurs = occursValue(value);
+  } else if (local == "maxOccurs") {
+    row.maxOccurs = occursValue(value);
+  } else if (local == "use") {
+    static constexpr std::array<std::pair<std::string_view, std::uint8_t>, 5> kUse{{
+        {"required", kUseRequired},
+        {"optional", kUseOptional},
+        {"prohibited", kUseProhibited},
+        {"default", kUseDefault},
+        {"fixed", kUseFixed},
+    }};
+    auto it = std::find_if(kUse.begin(), kUse.end(), [&](const auto& u) { return u.first == value; });
+    if (it != kUse.end()) {
+      orBits(row.flags, it->second);
+    } else {
+      rs.con.print("*****Error - value (%.*s) for use attribute not recognized\n", valueLen, value.data());
+    }
+  } else if (local == "value") {
+    row.value = storeName(run, value);
+  } else if (local == "xpath") {
+    row.xpath = storeName(run, value);
+  } else if (local == "schemaLocation") {
+    row.schemaLocation = storeName(run, value);
+  } else if (local == "noNamespaceSchemaLocation") {
+    row.noNamespaceSchemaLocation = storeName(run, value);
+  } else if (local == "namespace") {
+    row.nameSpace = storeName(run, value);
+  } else if (local == "mixed") {
+    if (startsWithEither(value, 'y', 'Y')) orBits(row.flags, kMixed);
+  } else if (local == "fixed") {
+    if (startsWithEither(value, 'y', 'Y')) orBits(row.flags, kFixed);
+  } else if (local == "abstract") {
+    if (startsWithEither(value, 't', 'T')) orBits(row.flags, kAbstract);
+  } else if (local == "nillable") {
+    if (startsWithEither(value, 't', 'T')) orBits(row.flags, kNillable);
+  } else if (local == "processContents") {
+    if (value == "strict") {
+      orBits(row.derivation, kProcessStrict);
+    } else if (value == "lax") {
+      orBits(row.derivation, kProcessLax);
+    } else if (value == "skip") {
+      orBits(row.derivation, kProcessSkip);
+    } else {
+      rs.con.print("*****Invalid value found for processContents item - %.*s\n", valueLen, value.data());
+    }
+  } else if (local == "block" || local == "blockDefault") {
+    if (std::uint8_t bits = derivationBits(value, kBlockExtensions, kBlockRestrictions); bits != 0) {
+      orBits(row.derivation, bits);
+    } else {
+      rs.con.print("*****Invalid value found for block attibute - %.*s\n", valueLen, value.data());
+    }
+  } else if (local == "final" || local == "finalDefault") {
+    if (std::uint8_t bits = derivationBits(value, kFinalExtensions, kFinalRestrictions); bits != 0) {
+      orBits(row.derivation, bits);
+    } else {
+      rs.con.print("*****Invalid value found for final attibute - %.*s\n", valueLen, value.data());
+    }
+  } else if (local == "itemType" || local == "substitutionGroup" || local == "public" || local == "system" ||
+             local == "refer" || local == "lang" || local == "memberTypes") {
+    // Accepted and ignored.
+  } else if (!matched) {
+    rs.con.print("*****Error - unrecognized attribute %.*s found in schema\n", nameLen, local.data());
+    rs.setError();
+  }
+}
+
+char* parseAttribute(XsdRun& run, char* p) {
+  common::RunState& rs = run.rs;
+  char* nameStart = p;
+  while (*p != '\0' && !common::isBlankClass(*p) && *p != '=' && *p != '/' && *p != '>') ++p;
+  std::string_view name(nameStart, static_cast<std::size_t>(p - nameStart));
+  const int nameLen = static_cast<int>(name.size());
+  p = common::skipBlanks(p);
+
+  if (*p != '=') {
+    rs.con.print("*****Error - Attribute %.*s missing equal sign\n", nameLen, name.data());
+    rs.setError();
+    return p;
+  }
+  p = common::skipBlanks(p + 1);
+
+  if (*p == '"' || *p == '\'') {
+    const char quote = *p;
+    char* valueStart = ++p;
+    while (*p != '\0' && *p != quote) ++p;
+    if (*p == '\0') {
+      rs.con.print("***** Error - Attribute %.*s missing trailing quotation mark\n", nameLen, name.data());
+      rs.setError();
+      return p;
+    }
+    processAttribute(run, name, std::string_view(valueStart, static_cast<std::size_t>(p - valueStart)));
+    return p + 1;
+  }
+
+  char* valueStart = p;
+  while (*p != '\0' && !common::isBlankClass(*p) && *p != '/' && *p != '>') ++p;
+  if (*p == '\0') {
+    rs.con.print("attribute %.*s value missing leading quotation\n", nameLen, name.data());
+    rs.setError();
+    return p;
+  }
+  processAttribute(run, name, std::string_view(valueStart, static_cast<std::size_t>(p - valueStart)));
+  return common::skipBlanks(p);
+}
+
+}  // namespace xsd

@@ -1,0 +1,270 @@
+// The recursive tag scanner: start tags become linked XML Tags Table rows,
+// annotations are skipped whole, end tags are checked against their start.
+#include "xml_scanner.h"
+
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "source_loader.h"
+#include "text_utils.h"
+#include "vocabulary.h"
+#include "xsd_run.h"
+
+namespace xsd {
+namespace {
+
+constexpr std::size_t kMaxTagNameChars = 1023;
+
+bool tracing(const XsdRun& run) { return run.rs.parms.trace; }
+
+bool startsWith(const char* p, std::string_view s) {
+  // strncmp stops at the text's terminating zero, so this never reads past it.
+  return std::strncmp(p, s.data(), s.size()) == 0;
+}
+
+std::string_view afterFirstColon(std::string_view s) {
+  std::size_t colon = s.find(':');
+  return colon == std::string_view::npos ? s : s.substr(colon + 1);
+}
+
+// A start tag's name: word-class characters up to ">", "/" or "<".
+std::string_view tagNameAt(const char* p) {
+  const char* e = p;
+  while (common::isWordClass(*e) && *e != '>' && *e != '/' && *e != '<' &&
+         static_cast<std::size_t>(e - p) < kMaxTagNameChars) {
+    ++e;
+  }
+  return {p, static_cast<std::size_t>(e - p)};
+}
+
+// An end tag's name from just after "</" and its blanks: up to ">", a blank
+// or the end of the text.
+std::string_view endTagNameAt(const char* p) {
+  const char* e = p;
+  while (*e != '\0' && *e != '>' && !common::isBlankClass(*e)) ++e;
+  return {p, static_cast<std::size_t>(e - p)};
+}
+
+// Moves past the next ">", staying on the end of the text if there is none.
+char* pastTagEnd(char* p) {
+  p = common::skipToTagEnd(p);
+  return *p == '>' ? p + 1 : p;
+}
+
+int len(std::string_view s) { return static_cast<int>(s.size()); }
+
+void printMismatch(XsdRun& run, int parentName, std::string_view endName, int lastTag) {
+  run.rs.con.print("*****Error - mismatched begin tag and end tag (%s,%.*s) for %s\n", run.rs.names.at(parentName),
+                   len(endName), endName.data(), run.rs.names.at(lastTag));
+  run.rs.setError();
+}
+
+void printMissingTermination(XsdRun& run, std::string_view endName) {
+  run.rs.con.print("*****Error - missing termination character for %.*s\n", len(endName), endName.data());
+  run.rs.setError();
+}
+
+// The end tag of an element without child tags, at "</". Returns the next
+// tag after it, or the end of the text.
+[[gnu::noinline]] char* closeChildlessElement(XsdRun& run, char* p, int parentName, int lastTag) {
+  // The prefix is dropped within the end tag's name only, never beyond it.
+  std::string_view raw = endTagNameAt(common::skipBlanks(p + 2));
+  std::string_view name = afterFirstColon(raw);
+  char* stop = const_cast<char*>(raw.data() + raw.size());
+  if (*stop == '\0') {
+    printMissingTermination(run, name);
+    return stop;
+  }
+  if (name != run.rs.names.at(lastTag)) printMismatch(run, parentName, name, lastTag);
+  ++stop;
+  return *stop == '\0' ? stop : common::skipToTag(stop);
+}
+
+// The end tag that closes a level, at "</". Returns the next tag after it
+// when it matches; otherwise the position stays on it, so that each
+// enclosing level reports it against its own name too.
+[[gnu::noinline]] char* closeLevel(XsdRun& run, char* p, int parentName, int lastTag) {
+  std::string_view raw = endTagNameAt(common::skipBlanks(p + 2));
+  char* stop = const_cast<char*>(raw.data() + raw.size());
+  if (*stop == '\0') {
+    printMissingTermination(run, raw);
+    return p;
+  }
+  std::string_view name = afterFirstColon(raw);
+  if (name == run.rs.names.at(parentName)) return common::skipToTag(stop);
+  printMismatch(run, parentName, name, lastTag);
+  return p;
+}
+
+[[gnu::noinline]] void printTooDeep(XsdRun& run, const char* p) {
+  run.rs.con.print("*****Error - XML tags nested more than %d levels deep at %.32s\n", kMaxNestingDepth, p);
+  run.rs.setError();
+}
+
+// Links a new row as the last child of its parent.
+void linkAsLastChild(XmlTables& xml, int id, int parent) {
+  assert(parent >= 0 && parent < id);
+  XmlTag& row = xml.tags[static_cast<std::size_t>(id)];
+  XmlTag& par = xml.tags[static_cast<std::size_t>(parent)];
+  row.parent = parent;
+  if (par.firstChild == 0) {
+    par.firstChild = id;
+  } else {
+    xml.tags[static_cast<std::size_t>(par.lastChild)].nextSibling = id;
+    row.prevSibling = par.lastChild;
+  }
+  par.lastChild = id;
+}
+
+}  // namespace
+
+unsigned tracePos(const char* p) {
+  // Only the low 32 bits fit the eight hexadecimal digits of a trace line.
+  return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p) & 0xffffffffu);
+}
+
+void parseXMLfile(XsdRun& run, char* text, int parent) {
+  assert(text != nullptr);
+  if (tracing(run)) run.rs.con.print("==> parseXMLfile\n");
+  char* p = common::skipToTag(text);
+  if (*p == '\0') {
+    run.rs.con.print("*****Error - no beginning bracket (\"<\") found in file\n");
+    run.rs.setError();
+  } else {
+    while (startsWith(p, "<?xml")) p = common::skipToTag(processQuest(run, p));
+  }
+  processLevel(run, p, parent, 0, true);
+  if (tracing(run)) run.rs.con.print("<== parseXMLfile, errSw=%d\n", run.rs.errSw);
+}
+
+char* processQuest(XsdRun& run, char* p) {
+  if (tracing(run)) run.rs.con.print("==> processQuest: ptr=0x%8.8x\n", tracePos(p));
+  // The caller has matched "<?xml", so the five characters are there.
+  char* q = common::skipToTagEnd(p + 5);
+  if (*q == '>') q = common::skipBlanks(q + 1);
+  if (tracing(run)) run.rs.con.print("<== processQuest: ptr=0x%8.8x\n", tracePos(q));
+  return q;
+}
+
+char* processLevel(XsdRun& run, char* p, int parent, int parentName, bool topLevel, int depth) {
+  if (depth > kMaxNestingDepth) {
+    printTooDeep(run, p);
+    return p;
+  }
+  common::RunState& rs = run.rs;
+  if (tracing(run)) {
+    rs.con.print("==> processLevel: topLevel=%d parent=%d %s ptr=0x%8.8x %.32s\n", topLevel ? 1 : 0, parent,
+                 rs.names.at(parentName), tracePos(p), p);
+  }
+
+  int lastTag = 0;  // tagName of the row created last, as of this level's latest start tag
+  // p[1] may be read whenever p[0] is not the end: the terminating zero follows.
+  while (*p != '\0' && p[1] != '/' && rs.errSw == 0) {
+    char* q = processItem(run, p, parent);
+    const int current = run.xml.tagCount();
+    lastTag = run.xml.tags.back().tagName;
+
+    if (*q == '/') {
+      p = common::skipToTag(pastTagEnd(q));
+      continue;
+    }
+    p = common::skipToTag(pastTagEnd(q));
+    if (*p == '\0') break;
+    if (p[1] != '/') {
+      p = processLevel(run, p, current, lastTag, false, depth + 1);
+      continue;
+    }
+    p = closeChildlessElement(run, p, parentName, lastTag);
+    if (*p == '\0') break;
+  }
+
+  if (*p == '\0') {
+    if (!topLevel) {
+      rs.con.print("*****Error - End of file found before end of element %s\n", rs.names.at(parentName));
+      rs.setError();
+    }
+  } else if (p[1] == '/') {
+    p = closeLevel(run, p, parentName, lastTag);
+  }
+
+  if (tracing(run)) {
+    rs.con.print("<== processLevel: topLevel=%d parent=%d %s ptr=0x%8.8x %.32s\n", topLevel ? 1 : 0, parent,
+                 rs.names.at(parentName), tracePos(p), p);
+  }
+  return p;
+}
+
+char* processItem(XsdRun& run, char* p, int parent) {
+  common::RunState& rs = run.rs;
+  if (tracing(run)) rs.con.print("==>  processItem parent=%d ptr=0x%8.8x %.32s\n", parent, tracePos(p), p);
+
+  char* nameStart = common::skipBlanks(p + 1);
+  std::string_view name = tagNameAt(nameStart);
+  std::string_view prefix;
+  std::string_view local = name;
+  const bool hasPrefix = name.find(':') != std::string_view::npos;
+  if (hasPrefix) {
+    prefix = name.substr(0, name.find(':'));
+    local = name.substr(name.find(':') + 1);
+  }
+  const std::uint8_t type = tagTypeOf(run, name);
+
+  char* result;
+  if (type == tag::kAnnotation || type == tag::kAppInfo || type == tag::kDocumentation) {
+    result = findDocEnd(run, nameStart);
+  } else {
+    const int id = run.xml.appendTag();
+    XmlTag& row = run.xml.tags[static_cast<std::size_t>(id)];
+    row.elemType = type;
+    row.tagName = storeName(run, local);
+    if (hasPrefix) row.tagPrefix = storeName(run, prefix);
+    row.minOccurs = 1;
+    row.maxOccurs = 1;
+    if (type == 0) {
+      rs.con.print("*****Error - Unrecognized XML tag name found in schema - %.64s\n", nameStart);
+      rs.setError();
+    }
+    linkAsLastChild(run.xml, id, parent);
+
+    result = common::skipBlanks(nameStart + name.size());
+    while (*result != '\0' && *result != '/' && *result != '>' && rs.errSw == 0) {
+      result = common::skipBlanks(parseAttribute(run, result));
+    }
+  }
+
+  if (tracing(run)) {
+    rs.con.print("<==  processItem %.*s parent=%d ptr=0x%8.8x %.32s\n", len(local), local.data(), parent,
+                 tracePos(result), result);
+  }
+  return result;
+}
+
+char* findDocEnd(XsdRun& run, char* p) {
+  if (tracing(run)) run.rs.con.print("==>  findDocEnd ptr=0x%8.8x %.32s\n", tracePos(p), p);
+
+  char* q = p;
+  while (*q != '\0' && *q != '>' && !(q[0] == '/' && q[1] == '>') && static_cast<unsigned char>(*q) <= 127) ++q;
+
+  if (*q == '>') {
+    // The end tag is matched on the name as written, prefix included.
+    std::string_view name = tagNameAt(p);
+    while (*q != '\0' && !(*q == '/' && startsWith(q + 1, name))) {
+      q = common::skipToTag(q);
+      if (*q == '<') q = common::skipBlanks(q + 1);
+    }
+  }
+
+  if (*q == '/') {
+    // Turn the character before the closing ">" into "/", so that the
+    // caller passes over the whole annotation as over an empty element.
+    q = common::skipToTagEnd(q) - 1;
+    *q = '/';
+  }
+
+  if (tracing(run)) run.rs.con.print("<==  findDocEnd returned ptr=0x%8.8x %.32s\n", tracePos(q), q);
+  return q;
+}
+
+}  // namespace xsd
