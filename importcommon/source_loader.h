@@ -5,6 +5,10 @@
 
 namespace common {
 
+// Zero bytes after every loaded text; the DTD importer's combined buffer has more.
+constexpr std::size_t kTailZeroBytes = 32;
+constexpr std::size_t kDtdTailZeroBytes = 512;
+
 enum class LoadStatus {
   Ok,
   CannotOpen,  // "Unable to open input file %s" printed; the run ends with status 1
@@ -17,13 +21,22 @@ LoadStatus loadSchemaFiles(RunState& rs, char** mainText);
 // dtdload: loads every file into one buffer (sum of sizes + 512 zero bytes).
 // `text` receives its start, or null when it could not be allocated.
 LoadStatus loadDtdFiles(RunState& rs, SourceText& buffer, char** text);
+// Reads at most node.size bytes of the file at `into` and prints the
+// "bytes read" line; `*read` receives the count. CannotOpen after its message.
+LoadStatus readFileIntoBuffer(RunState& rs, const FileListNode& node, char* into, std::size_t* read);
 
+// Cuts out "<!-- -->" comments in place; an unclosed one cuts the text where
+// it begins and sets errSw. Does nothing (but cut) once errSw is set.
 void removeComments(RunState& rs, char* text);
 // xsdload form: folds control characters, 16-character window, trace lines;
 // dtdload form (rs.form == Dtd): copies control characters, 15-character window.
 void replaceParams(RunState& rs, char* text);
+// These stop at the text's end (its first 0 byte) and never read past it.
 char* findCommentEnd(char* p);
 char* skipToTag(char* p);
 char* skipToTagEnd(char* p);
+const char* findCommentEnd(const char* p);
+const char* skipToTag(const char* p);
+const char* skipToTagEnd(const char* p);
 
 }  // namespace common

@@ -14,12 +14,21 @@ class SourceText {
   char* data() { return buf_.empty() ? nullptr : buf_.data(); }
   const char* data() const { return buf_.empty() ? nullptr : buf_.data(); }
   std::size_t capacity() const { return buf_.size(); }
+  // Room for the text itself, without the tail.
+  std::size_t length() const { return buf_.size() - tail_; }
+  std::size_t tail() const { return tail_; }
   bool empty() const { return buf_.empty(); }
-  void release() { std::vector<char>().swap(buf_); }
+  // True while the tail is still all zero bytes.
+  bool tailIsZero() const;
+  void release() {
+    std::vector<char>().swap(buf_);
+    tail_ = 0;
+  }
 
  private:
-  // Invariant: at least `tail` zero bytes follow the text.
+  // Invariant: at least `tail_` zero bytes follow the text.
   std::vector<char> buf_;
+  std::size_t tail_ = 0;
 };
 
 }  // namespace common

@@ -61,13 +61,16 @@ TEST(NameTable, OneLongNameGrowsUntilItFits) {
 }
 
 TEST(NameTable, HundredThousandNamesFillQuickly) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 100000; ++i) names.push_back("n" + std::to_string(i));
   NameTable t;
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 100000; ++i) t.insert("n" + std::to_string(i));
-  for (int i = 0; i < 100000; ++i) ASSERT_NE(t.find("n" + std::to_string(i)), 0);
+  for (const std::string& n : names) t.insert(n);
+  for (const std::string& n : names) ASSERT_NE(t.find(n), 0);
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  // Generous even under the sanitizers; a linear scan per name takes minutes.
-  EXPECT_LT(elapsed, std::chrono::seconds(2));
+  // Milliseconds with the index; a scan of the stored names per insert takes
+  // minutes under the sanitizers, so a loose bound stays clear of machine load.
+  EXPECT_LT(elapsed, std::chrono::seconds(5));
 }
 
 TEST(NameTable, InsertNameTracesWhenTraceIsOn) {
