@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The main job on a fresh machine: installs what is missing, builds the four
+# programs into build/bin, creates an embedded SQLite repository with one
+# message set (DEMO) and its data source in build/demo, imports the demo
+# schema of tests/data/demo into it and lists the message sets.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$root/build
+bin=$build/bin
+demo=$build/demo
+jobs=${MR_JOBS:-2}
+dsn=MRDEMO
+user=demo
+password=demo
+
+bash "$root/scripts/install-deps.sh"
+
+cmake -S "$root" -B "$build" -DMR_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release
+programs=()
+for p in xsdload dtdload setpurge setshow; do
+  if [[ -f $root/$p/main.cpp ]]; then programs+=("$p"); fi
+done
+cmake --build "$build" -j"$jobs" --target "${programs[@]}"
+
+bash "$root/scripts/new-repo.sh" "$demo" "$dsn"
+# The driver manager finds the demo data source through this file only.
+export ODBCINI=$demo/odbc.ini
+
+echo
+echo "=== The programs' banners and usage"
+for p in "${programs[@]}"; do
+  echo "--- $p"
+  status=0
+  "$bin/$p" </dev/null || status=$?
+  echo "--- $p ended with status $status"
+done
+
+params=$root/tests/data/demo/demo.params
+if [[ -f $params && -x $bin/xsdload ]]; then
+  echo
+  echo "=== Import of the demo schema into message set DEMO"
+  # The parameters file names its schema files relative to its own folder.
+  status=0
+  (cd "$(dirname "$params")" && "$bin/xsdload" "$(basename "$params")" "$user" "$password" </dev/null) || status=$?
+  echo "--- xsdload ended with status $status"
+  if [[ $status -ne 0 ]]; then
+    exit $status
+  fi
+fi
+
+if [[ -x $bin/setshow ]]; then
+  echo
+  echo "=== Message sets in the demo repository"
+  status=0
+  "$bin/setshow" "$dsn" "$user" "$password" </dev/null || status=$?
+  echo "--- setshow ended with status $status"
+fi

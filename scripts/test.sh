@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with warnings as errors and
+# the sanitizers into build-test/, starts a throwaway PostgreSQL server and
+# runs every test with ctest. Exits with ctest's status.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$root/build-test
+jobs=${MR_JOBS:-2}
+
+bash "$root/scripts/install-deps.sh"
+
+cmake -S "$root" -B "$build" -DMR_WERROR=ON -DMR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+cmake --build "$build" -j"$jobs"
+
+pg_state=$(mktemp -d /tmp/mr-pg.XXXXXX)
+cleanup() {
+  bash "$root/scripts/pg-stop.sh" "$pg_state" >/dev/null 2>&1 || true
+  rm -rf "$pg_state"
+}
+trap cleanup EXIT
+bash "$root/scripts/pg-start.sh" "$pg_state" >/dev/null
+set -a
+# shellcheck disable=SC1091
+source "$pg_state/pg.env"
+set +a
+
+# In CI a missing PostgreSQL server must fail the PostgreSQL cases, not skip them.
+if [[ -n ${CI:-} ]]; then
+  export MR_REQUIRE_PG=1
+fi
+
+status=0
+(cd "$build" && ctest --output-on-failure --no-tests=error -j"$jobs" "$@") || status=$?
+exit $status
