@@ -82,6 +82,8 @@ struct WalkState {
   // into the current type; entries below `barrier` belong to enclosing types.
   std::vector<int> active;
   std::size_t barrier = 0;
+  // The simpleTypes of the base chain being followed.
+  std::vector<int> simpleChain;
 };
 
 // Each vector holds row 0, which stays empty and means "none"; rows grow as

@@ -1,0 +1,478 @@
+// The content model walk: one routine per kind of tag, each adding members
+// to the type being filled; complex types are walked once, groups at every use.
+#include "content_walk.h"
+
+#include <algorithm>
+#include <string>
+
+#include "derivation.h"
+#include "resolution.h"
+#include "schema_model.h"
+#include "xsd_run.h"
+
+namespace xsd {
+
+namespace {
+
+XmlTag& tagAt(XsdRun& run, int xmlId) { return run.xml.tags[static_cast<std::size_t>(xmlId)]; }
+const char* nameOf(XsdRun& run, int offset) { return run.rs.names.at(offset); }
+
+const char* kindWord(int kind) {
+  switch (kind) {
+    case kinds::kGroup:
+      return "group";
+    case kinds::kAttributeGroup:
+      return "attributeGroup";
+    case kinds::kSimpleType:
+      return "simpleType";
+    case kinds::kComplexType:
+      return "complexType";
+    default:
+      return "declaration";
+  }
+}
+
+bool isAnnotation(int kind) {
+  return kind == kinds::kAnnotation || kind == kinds::kAppInfo || kind == kinds::kDocumentation;
+}
+
+// Opens the cycle scope of one type: declarations walked into enclosing
+// types may legitimately be walked again into this one.
+class TypeScope {
+ public:
+  TypeScope(XsdRun& run, int xmlId) : walk_(run.model.walk), saved_(walk_.barrier) {
+    walk_.barrier = walk_.active.size();
+    walk_.active.push_back(xmlId);
+  }
+  ~TypeScope() {
+    walk_.active.pop_back();
+    walk_.barrier = saved_;
+  }
+  TypeScope(const TypeScope&) = delete;
+  TypeScope& operator=(const TypeScope&) = delete;
+
+ private:
+  WalkState& walk_;
+  std::size_t saved_;
+};
+
+}  // namespace
+
+DepthGuard::DepthGuard(XsdRun& run, int xmlId) : run_(run), ok_(++run.model.walk.depth <= kMaxWalkDepth) {
+  if (!ok_ && !run.model.walk.depthReported) {
+    run.model.walk.depthReported = true;
+    run.rs.con.print("*****Error - schema nesting deeper than %d levels at XMLid=%d\n", kMaxWalkDepth, xmlId);
+    run.rs.setError();
+  }
+}
+
+DepthGuard::~DepthGuard() { --run_.model.walk.depth; }
+
+CycleGuard::CycleGuard(XsdRun& run, int declId, int refId, Chain chain)
+    : stack_(chain == Chain::Content ? run.model.walk.active : run.model.walk.simpleChain), ok_(true) {
+  const std::size_t floor = chain == Chain::Content ? run.model.walk.barrier : 0;
+  const auto hit = std::find(stack_.begin() + static_cast<std::ptrdiff_t>(floor), stack_.end(), declId);
+  if (hit == stack_.end()) {
+    stack_.push_back(declId);
+    return;
+  }
+  ok_ = false;
+  std::string cycle;
+  for (auto it = hit; it != stack_.end(); ++it) {
+    cycle += nameOf(run, tagAt(run, *it).name);
+    cycle += " -> ";
+  }
+  cycle += nameOf(run, tagAt(run, declId).name);
+  run.rs.con.print("*****Error - %s %s refers to itself: %s (XMLid=%d)\n", kindWord(tagAt(run, declId).elemType),
+                   nameOf(run, tagAt(run, declId).name), cycle.c_str(), refId);
+  run.rs.setError();
+}
+
+CycleGuard::~CycleGuard() {
+  if (ok_) stack_.pop_back();
+}
+
+int processComplexType(XsdRun& run, int xmlId) {
+  auto& con = run.rs.con;
+  const bool trace = run.rs.parms.trace;
+  if (trace) con.print("==> processComplexType: XMLtypeId=%d\n", xmlId);
+  int typeId = findTypeByXmlId(run, xmlId);
+  DepthGuard depth(run, xmlId);
+  if (typeId == 0 && depth.ok()) {
+    if (tagAt(run, xmlId).name == 0) {
+      const int name = createNameForType(run, xmlId);
+      tagAt(run, xmlId).name = name;
+      // The lookup indexes hold tag names; this one just changed.
+      run.model.decls.clear();
+    }
+    const int name = tagAt(run, xmlId).name;
+    typeId = createTypeEntry(run, name);
+    if (typeId == 0) {
+      const int first = run.model.typeByName.at(name);
+      con.print("*****Error - complexType %s declared twice: XMLid=%d and XMLid=%d\n", nameOf(run, name),
+                run.model.types[static_cast<std::size_t>(first)].xmlId, xmlId);
+      run.rs.setError();
+    } else {
+      run.model.setTypeXmlId(typeId, xmlId);
+      tagAt(run, xmlId).typeId = typeId;
+      TypeEntry& t = run.model.types[static_cast<std::size_t>(typeId)];
+      if ((t.flag & kTypeWalked) == 0) {
+        t.flag |= kTypeWalked;
+        TypeScope scope(run, xmlId);
+        for (int c = tagAt(run, xmlId).firstChild; c != 0; c = tagAt(run, c).nextSibling) {
+          processEntry(run, c, typeId);
+        }
+      }
+    }
+  }
+  if (trace) con.print("<== processComplexType for XMLtypeId=%d returned %d\n", xmlId, typeId);
+  return typeId;
+}
+
+void processEntry(XsdRun& run, int child, int typeId) {
+  if (run.rs.errSw) return;
+  auto& con = run.rs.con;
+  const bool trace = run.rs.parms.trace;
+  const int kind = tagAt(run, child).elemType;
+  if (trace) con.print("==> processEntry: child=%d, typeId=%d elemType=%d\n", child, typeId, kind);
+  DepthGuard depth(run, child);
+  if (depth.ok()) {
+    switch (kind) {
+      case kinds::kAttribute:
+        insertAttr(run, child, typeId);
+        break;
+      case kinds::kAttributeGroup:
+        processAttrGroup(run, child, typeId);
+        break;
+      case kinds::kGroup:
+        processGroup(run, child, typeId);
+        break;
+      case kinds::kSimpleContent:
+        processSimpleContent(run, child, typeId);
+        break;
+      case kinds::kComplexContent:
+        processComplexContent(run, child, typeId);
+        break;
+      case kinds::kSequence:
+        processSequence(run, child, typeId);
+        break;
+      case kinds::kChoice:
+        processChoice(run, child, typeId);
+        break;
+      case kinds::kAny:
+        processAny(run, child, typeId);
+        break;
+      case kinds::kAnyAttribute:
+        processAnyAttribute(run, child, typeId);
+        break;
+      case kinds::kAnnotation:
+      case kinds::kAppInfo:
+      case kinds::kDocumentation:
+        break;
+      default:
+        con.print("*****Warning: child %d typeId %d elemType %d ignored\n", child, typeId, kind);
+        break;
+    }
+  }
+  if (trace) con.print("<== processEntry: typeId=%d\n", typeId);
+}
+
+namespace {
+
+// The children of a sequence or a choice, which are handled alike.
+void walkSequenceChildren(XsdRun& run, int parentId, int typeId, bool choice) {
+  for (int c = tagAt(run, parentId).firstChild; c != 0 && !run.rs.errSw; c = tagAt(run, c).nextSibling) {
+    const int kind = tagAt(run, c).elemType;
+    switch (kind) {
+      case kinds::kElement:
+        processElement(run, c, typeId);
+        break;
+      case kinds::kGroup:
+        processGroup(run, c, typeId);
+        break;
+      case kinds::kSequence:
+        processSequence(run, c, typeId);
+        break;
+      case kinds::kChoice:
+        processChoice(run, c, typeId);
+        break;
+      case kinds::kAny:
+        processAny(run, c, typeId);
+        break;
+      default:
+        if (isAnnotation(kind)) break;
+        if (choice) {
+          run.rs.con.print("*****Warning: Unrecognized type in choice id %d child %d elemType=%d\n", parentId, c,
+                           kind);
+        } else {
+          run.rs.con.print("*****Warning: Unrecognized type in Sequence id %d child %d elemType=%d\n", parentId, c,
+                           kind);
+        }
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void processSequence(XsdRun& run, int seqId, int typeId) {
+  if (run.rs.errSw) return;
+  auto& con = run.rs.con;
+  const bool trace = run.rs.parms.trace;
+  if (trace) con.print("==> processSequence: seqId=%d, typeId=%d\n", seqId, typeId);
+  DepthGuard depth(run, seqId);
+  if (depth.ok()) walkSequenceChildren(run, seqId, typeId, false);
+  if (trace) con.print("<== processSequence: seqId=%d, typeId=%d\n", seqId, typeId);
+}
+
+void processChoice(XsdRun& run, int choiceId, int typeId) {
+  if (run.rs.errSw) return;
+  auto& con = run.rs.con;
+  const bool trace = run.rs.parms.trace;
+  if (trace) con.print("==> processChoice: choiceId=%d, typeId=%d\n", choiceId, typeId);
+  DepthGuard depth(run, choiceId);
+  if (depth.ok()) walkSequenceChildren(run, choiceId, typeId, true);
+  if (trace) con.print("<== processChoice: choiceId=%d, typeId=%d\n", choiceId, typeId);
+}
+
+void processAll(XsdRun& run, int allId, int typeId) {
+  if (run.rs.errSw) return;
+  auto& con = run.rs.con;
+  const bool trace = run.rs.parms.trace;
+  if (trace) con.print("==> processAll: allId=%d, typeId=%d\n", allId, typeId);
+  DepthGuard depth(run, allId);
+  for (int c = tagAt(run, allId).firstChild; depth.ok() && c != 0 && !run.rs.errSw; c = tagAt(run, c).nextSibling) {
+    const int kind = tagAt(run, c).elemType;
+    if (kind == kinds::kElement) {
+      processElement(run, c, typeId);
+    } else if (!isAnnotation(kind)) {
+      con.print("*****Warning: Unrecognized type in all tag id %d child %d elemType=%d\n", allId, c, kind);
+    }
+  }
+  if (trace) con.print("<== processAll: allId=%d, typeId=%d\n", allId, typeId);
+}
+
+void processGroup(XsdRun& run, int xmlId, int typeId) {
+  if (run.rs.errSw) return;
+  auto& con = run.rs.con;
+  const bool trace = run.rs.parms.trace;
+  if (trace) con.print("==> processGroup: XMLid=%d, typeId=%d\n", xmlId, typeId);
+  DepthGuard depth(run, xmlId);
+  int defId = xmlId;
+  if (depth.ok() && tagAt(run, xmlId).ref != 0) {
+    defId = findGroupByRef(run, xmlId, tagAt(run, xmlId).ref);
+    if (defId == 0) {
+      con.print("*****Error - unable to find reference for XMLid=%d\n", xmlId);
+      run.rs.setError();
+    }
+  }
+  if (depth.ok() && defId != 0) {
+    CycleGuard cycle(run, defId, xmlId);
+    for (int c = tagAt(run, defId).firstChild; cycle.ok() && c != 0 && !run.rs.errSw; c = tagAt(run, c).nextSibling) {
+      const int kind = tagAt(run, c).elemType;
+      switch (kind) {
+        case kinds::kGroup:
+          processGroup(run, c, typeId);
+          break;
+        case kinds::kSequence:
+          processSequence(run, c, typeId);
+          break;
+        case kinds::kChoice:
+          processChoice(run, c, typeId);
+          break;
+        case kinds::kAll:
+          processAll(run, c, typeId);
+          break;
+        default:
+          if (isAnnotation(kind)) break;
+          con.print("*****Warning: invalid tag in groupId %d child %d typeId %d elemType %d ignored\n", xmlId, c,
+                    typeId, kind);
+          break;
+      }
+    }
+  }
+  if (trace) con.print("<== processGroup: XMLid=%d\n", xmlId);
+}
+
+namespace {
+
+// processElement after its entry line; returns the Elements Table row (0 when none).
+int elementBody(XsdRun& run, int xmlId, int typeId) {
+  auto& con = run.rs.con;
+  int declId = xmlId;
+  const int ref = tagAt(run, xmlId).ref;
+  if (ref != 0) {
+    declId = findElementRefFromName(run, ref, xmlId);
+    if (declId == 0) {
+      con.print("*****Error - unresolved reference in id=%d %s\n", xmlId, nameOf(run, ref));
+      run.rs.setError();
+      return 0;
+    }
+  }
+  const XmlTag& decl = tagAt(run, declId);
+  int datatype = decl.datatype;
+  if (datatype == 0 && decl.typeName == 0 && decl.firstChild == 0) datatype = kAnyTypeDatatype;
+  if (decl.name == 0) {
+    con.print("*****Error - Element %d has no name\n", xmlId);
+    run.rs.setError();
+    return 0;
+  }
+  const int elemId = createElementEntry(run, declId);
+  auto row = [&run, elemId]() -> ElementEntry& { return run.model.elements[static_cast<std::size_t>(elemId)]; };
+  row().minOccurs = tagAt(run, xmlId).minOccurs;
+  row().maxOccurs = tagAt(run, xmlId).maxOccurs;
+  createTypeEntryEntry(run, typeId, kElementMember, elemId);
+  if (datatype != 0) {
+    row().datatype = static_cast<std::uint8_t>(datatype);
+    return elemId;
+  }
+  const int declName = tagAt(run, declId).name;
+  const int typeName = tagAt(run, declId).typeName;
+  const int typeDecl = typeName != 0 ? findTypeIdFromName(run, declId, typeName) : findAnonType(run, declId);
+  if (typeDecl == 0) {
+    con.print("*****Error - Element %s id %d has no type definition\n", nameOf(run, declName), xmlId);
+    run.rs.setError();
+    return elemId;
+  }
+  const int kind = tagAt(run, typeDecl).elemType;
+  if (kind == kinds::kSimpleType) {
+    const int simple = processSimpleType(run, typeDecl);
+    row().datatype = static_cast<std::uint8_t>(simple);
+    if (simple == 0) {
+      con.print("*****Error - no base type for SimpleType %d\n", typeDecl);
+      run.rs.setError();
+    }
+  } else if (kind == kinds::kComplexType) {
+    int complexId = tagAt(run, typeDecl).typeId;
+    if (complexId == 0) complexId = processComplexType(run, typeDecl);
+    row().type = complexId;
+  } else {
+    con.print("*****Error - unrecognized element type %d for element %s id %d\n", kind, nameOf(run, declName), xmlId);
+    run.rs.setError();
+  }
+  return elemId;
+}
+
+}  // namespace
+
+void processElement(XsdRun& run, int xmlId, int typeId) {
+  auto& con = run.rs.con;
+  const bool trace = run.rs.parms.trace;
+  const int ref = tagAt(run, xmlId).ref;
+  if (trace) con.print("==> processElement: xmlId=%d, typeId=%d refPtr=%d %s\n", xmlId, typeId, ref, nameOf(run, ref));
+  if (run.rs.errSw) return;
+  DepthGuard depth(run, xmlId);
+  const int elemId = depth.ok() ? elementBody(run, xmlId, typeId) : 0;
+  if (trace) {
+    con.print("<== processElement returned elemId=%d %s for xmlId=%d, typeId=%d\n", elemId,
+              nameOf(run, run.model.elements[static_cast<std::size_t>(elemId)].name), xmlId, typeId);
+  }
+}
+
+namespace {
+
+// insertAttr after its entry line; returns the declaration used.
+int attrBody(XsdRun& run, int xmlId, int typeId) {
+  auto& con = run.rs.con;
+  int declId = xmlId;
+  const int ref = tagAt(run, xmlId).ref;
+  if (ref != 0) {
+    const int found = findAttrRefFromName(run, ref, xmlId);
+    if (found == 0) {
+      con.print("*****Error - unresolved reference in id=%d %s\n", xmlId, nameOf(run, ref));
+      run.rs.setError();
+      // A named tag with a broken ref adds nothing; a bare ref is reported below.
+      if (tagAt(run, xmlId).name != 0) return xmlId;
+    } else {
+      declId = found;
+    }
+  }
+  const int name = tagAt(run, declId).name;
+  if (name == 0) {
+    con.print("*****Error - Attribute %d has no name\n", xmlId);
+    run.rs.setError();
+    return declId;
+  }
+  int datatype = tagAt(run, declId).datatype;
+  if (datatype == 0) {
+    const int typeName = tagAt(run, declId).typeName;
+    if (typeName == 0 && tagAt(run, declId).firstChild == 0) {
+      datatype = kAnySimpleTypeDatatype;
+    } else {
+      const int typeDecl = typeName != 0 ? findTypeIdFromName(run, declId, typeName) : findAnonType(run, declId);
+      if (typeDecl == 0) {
+        con.print("*****Error - attribute %s has no type definition\n", nameOf(run, name));
+        run.rs.setError();
+        return declId;
+      }
+      datatype = processSimpleType(run, typeDecl);
+      if (datatype == 0) {
+        con.print("*****Error - no base type for attribute %s\n", nameOf(run, name));
+        run.rs.setError();
+      }
+    }
+  }
+  const int attrId = createAttrEntry(run, name, datatype);
+  createTypeEntryEntry(run, typeId, kAttributeMember, attrId);
+  return declId;
+}
+
+}  // namespace
+
+void insertAttr(XsdRun& run, int xmlId, int typeId) {
+  auto& con = run.rs.con;
+  const bool trace = run.rs.parms.trace;
+  const XmlTag& tag = tagAt(run, xmlId);
+  if (trace) con.print("==> insertAttr: xmlId=%d (%s), typeId=%d\n", xmlId, nameOf(run, tag.ref != 0 ? tag.ref : tag.name), typeId);
+  const int declId = attrBody(run, xmlId, typeId);
+  if (trace) con.print("<== insertAttr: refId=%d, typeId=%d\n", declId, typeId);
+}
+
+void processAttrGroup(XsdRun& run, int xmlId, int typeId) {
+  auto& con = run.rs.con;
+  const bool trace = run.rs.parms.trace;
+  if (trace) con.print("==> processAttrGroup: xmlId=%d, typeId=%d\n", xmlId, typeId);
+  DepthGuard depth(run, xmlId);
+  int defId = xmlId;
+  const int ref = tagAt(run, xmlId).ref;
+  if (depth.ok() && ref != 0) {
+    defId = findAttrGroupFromName(run, ref, xmlId);
+    if (defId == 0) {
+      con.print("*****Error - unresolved reference in id=%d %s\n", xmlId, nameOf(run, ref));
+      run.rs.setError();
+    }
+  }
+  if (depth.ok() && defId != 0) {
+    CycleGuard cycle(run, defId, xmlId);
+    for (int c = tagAt(run, defId).firstChild; cycle.ok() && c != 0; c = tagAt(run, c).nextSibling) {
+      const int kind = tagAt(run, c).elemType;
+      switch (kind) {
+        case kinds::kAttribute:
+          insertAttr(run, c, typeId);
+          break;
+        case kinds::kAttributeGroup:
+          processAttrGroup(run, c, typeId);
+          break;
+        case kinds::kAnyAttribute:
+          processAnyAttribute(run, c, typeId);
+          break;
+        default:
+          if (isAnnotation(kind)) break;
+          con.print("*****Warning: Unrecognized type in attributeGroup id %d child %d elemType=%d\n", xmlId, c, kind);
+          break;
+      }
+    }
+  }
+  if (trace) con.print("<== processAttrGroup: xmlId=%d\n", xmlId);
+}
+
+void processAny(XsdRun& run, int xmlId, int typeId) {
+  run.rs.con.print("*****Warning: Any tag ignored id %d typeId %d\n", xmlId, typeId);
+}
+
+void processAnyAttribute(XsdRun& run, int xmlId, int typeId) {
+  run.rs.con.print("*****Warning: anyAttribute tag found for tagId=%d, typeId=%d\n", xmlId, typeId);
+  run.rs.con.print("***** anyAttribute tag has been ignored\n");
+}
+
+}  // namespace xsd

@@ -1,0 +1,250 @@
+// Derivation: a derived complex type gets copies of its base's members,
+// walked again from the base's declaration; a simpleType yields a datatype.
+#include "derivation.h"
+
+#include "content_walk.h"
+#include "resolution.h"
+#include "xsd_run.h"
+
+namespace xsd {
+
+namespace {
+
+const XmlTag& tagAt(const XsdRun& run, int xmlId) { return run.xml.tags[static_cast<std::size_t>(xmlId)]; }
+
+bool isAnnotation(int kind) {
+  return kind == kinds::kAnnotation || kind == kinds::kAppInfo || kind == kinds::kDocumentation;
+}
+
+}  // namespace
+
+void processComplexContent(XsdRun& run, int contentId, int typeId) {
+  if (run.rs.errSw) return;
+  auto& con = run.rs.con;
+  const bool trace = run.rs.parms.trace;
+  if (trace) con.print("==> processComplexContent: contentId=%d, typeId=%d\n", contentId, typeId);
+  DepthGuard depth(run, contentId);
+  int child = 0;
+  for (int c = tagAt(run, contentId).firstChild; depth.ok() && c != 0; c = tagAt(run, c).nextSibling) {
+    const int kind = tagAt(run, c).elemType;
+    if (kind == kinds::kRestriction || kind == kinds::kExtension) {
+      child = c;
+      break;
+    }
+  }
+  if (!depth.ok()) {
+    // reported by the guard
+  } else if (child == 0) {
+    con.print("*****Error: No restriction or extension found for complexContent id=%d\n", contentId);
+    run.rs.setError();
+  } else {
+    const int baseId = findTypeIdFromName(run, child, tagAt(run, child).baseName);
+    if (baseId == 0) {
+      con.print("*****Error: Unable to find base type for complexContent child=%d\n", child);
+      run.rs.setError();
+    } else if (tagAt(run, baseId).elemType != kinds::kComplexType) {
+      con.print("*****Error - Base type for XMLid=%d must be complexType\n", baseId);
+      run.rs.setError();
+    } else {
+      CycleGuard cycle(run, baseId, child);
+      if (cycle.ok()) {
+        if (tagAt(run, child).elemType == kinds::kRestriction) {
+          processComplexRestriction(run, child, baseId, typeId);
+        } else {
+          processComplexExtension(run, child, baseId, typeId);
+        }
+      }
+    }
+  }
+  if (trace) con.print("<== processComplexContent: contentId=%d, typeId=%d\n", contentId, typeId);
+}
+
+void processComplexRestriction(XsdRun& run, int restrictId, int baseId, int typeId) {
+  auto& con = run.rs.con;
+  const bool trace = run.rs.parms.trace;
+  if (trace) con.print("==> processComplexRestriction: restrictId=%d, baseId=%d, typeId=%d\n", restrictId, baseId, typeId);
+  if (run.rs.errSw) return;
+  addBaseElementsToType(run, typeId, baseId);
+  addBaseAttributesToType(run, typeId, baseId);
+  if (trace) con.print("<== processComplexRestriction: restrictId=%d, typeId=%d\n", restrictId, typeId);
+}
+
+void processComplexExtension(XsdRun& run, int extendId, int baseId, int typeId) {
+  if (run.rs.errSw) return;
+  auto& con = run.rs.con;
+  const bool trace = run.rs.parms.trace;
+  if (trace) con.print("==> processComplexExtension: extendId=%d, baseId=%d, typeId=%d\n", extendId, baseId, typeId);
+  addBaseElementsToType(run, typeId, baseId);
+  addBaseElementsToType(run, typeId, extendId);
+  addBaseAttributesToType(run, typeId, baseId);
+  addBaseAttributesToType(run, typeId, extendId);
+  if (trace) con.print("<== processComplexExtension: extendId=%d, typeId=%d\n", extendId, typeId);
+}
+
+void addBaseElementsToType(XsdRun& run, int typeId, int baseId) {
+  auto& con = run.rs.con;
+  const bool trace = run.rs.parms.trace;
+  if (trace) {
+    con.print("==> addBaseElementsToType: baseId=%d %s, typeId=%d\n", baseId, run.rs.names.at(tagAt(run, baseId).name),
+              typeId);
+  }
+  DepthGuard depth(run, baseId);
+  for (int c = tagAt(run, baseId).firstChild; depth.ok() && c != 0; c = tagAt(run, c).nextSibling) {
+    const int kind = tagAt(run, c).elemType;
+    switch (kind) {
+      case kinds::kGroup:
+        processGroup(run, c, typeId);
+        break;
+      case kinds::kSimpleContent:
+        processSimpleContent(run, c, typeId);
+        break;
+      case kinds::kComplexContent:
+        processComplexContent(run, c, typeId);
+        break;
+      case kinds::kSequence:
+        processSequence(run, c, typeId);
+        break;
+      case kinds::kChoice:
+        processChoice(run, c, typeId);
+        break;
+      case kinds::kAny:
+        processAny(run, c, typeId);
+        break;
+      case kinds::kAttribute:
+      case kinds::kAttributeGroup:
+      case kinds::kAnyAttribute:
+        break;
+      default:
+        if (isAnnotation(kind)) break;
+        con.print("*****Warning: baseId %d child %d typeId %d elemType %d ignored in addBaseElementsToType\n", baseId,
+                  c, typeId, kind);
+        break;
+    }
+  }
+  // The exit line begins with "==>" like the entry line; scripts grep it so.
+  if (trace) con.print("==> addBaseElementsToType: baseId=%d, typeId=%d\n", baseId, typeId);
+}
+
+void addBaseAttributesToType(XsdRun& run, int typeId, int baseId) {
+  auto& con = run.rs.con;
+  const bool trace = run.rs.parms.trace;
+  if (trace) {
+    con.print("==> addBaseAttributesToType: baseId=%d %s, typeId=%d\n", baseId,
+              run.rs.names.at(tagAt(run, baseId).name), typeId);
+  }
+  DepthGuard depth(run, baseId);
+  for (int c = tagAt(run, baseId).firstChild; depth.ok() && c != 0; c = tagAt(run, c).nextSibling) {
+    const int kind = tagAt(run, c).elemType;
+    switch (kind) {
+      case kinds::kAttribute:
+        insertAttr(run, c, typeId);
+        break;
+      case kinds::kAttributeGroup:
+        processAttrGroup(run, c, typeId);
+        break;
+      case kinds::kAnyAttribute:
+        processAnyAttribute(run, c, typeId);
+        break;
+      case kinds::kGroup:
+      case kinds::kSequence:
+      case kinds::kChoice:
+      case kinds::kAny:
+        break;
+      default:
+        if (isAnnotation(kind)) break;
+        con.print("*****Warning: baseId %d child %d typeId %d elemType %d ignored in addBaseAttributesToType\n",
+                  baseId, c, typeId, kind);
+        break;
+    }
+  }
+  if (trace) con.print("==> addBaseAttributesToType: baseId=%d, typeId=%d\n", baseId, typeId);
+}
+
+void processSimpleContent(XsdRun& run, int contentId, int typeId) {
+  if (run.rs.errSw) return;
+  auto& con = run.rs.con;
+  const bool trace = run.rs.parms.trace;
+  if (trace) con.print("==> processSimpleContent: contentId=%d, typeId=%d\n", contentId, typeId);
+  for (int c = tagAt(run, contentId).firstChild; c != 0; c = tagAt(run, c).nextSibling) {
+    const int kind = tagAt(run, c).elemType;
+    if (kind == kinds::kExtension) {
+      processSimpleExtension(run, c, typeId);
+    } else if (kind == kinds::kRestriction) {
+      processSimpleRestriction(run, c, typeId);
+    } else if (!isAnnotation(kind)) {
+      con.print("*****Warning: Unrecognized type in simpleType id %d child %d elemType=%d\n", contentId, c, kind);
+    }
+  }
+  if (trace) con.print("<== processSimpleContent: contentId=%d, typeId=%d\n", contentId, typeId);
+}
+
+int processSimpleRestriction(XsdRun& run, int restrictId, int typeId) {
+  if (run.rs.errSw) return 0;
+  auto& con = run.rs.con;
+  const bool trace = run.rs.parms.trace;
+  if (trace) con.print("==> processSimpleRestriction: restrictId=%d, typeId=%d\n", restrictId, typeId);
+  addBaseAttributesToType(run, typeId, restrictId);
+  const int datatype = tagAt(run, restrictId).baseDatatype;
+  if (trace) {
+    con.print("<== processSimpleRestriction returned %d restrictId=%d, typeId=%d\n", datatype, restrictId, typeId);
+  }
+  return datatype;
+}
+
+int processSimpleExtension(XsdRun& run, int extendId, int typeId) {
+  if (run.rs.errSw) return 0;
+  auto& con = run.rs.con;
+  const bool trace = run.rs.parms.trace;
+  if (trace) con.print("==> processSimpleExtension: extendId=%d, typeId=%d\n", extendId, typeId);
+  addBaseAttributesToType(run, typeId, extendId);
+  const int datatype = tagAt(run, extendId).baseDatatype;
+  if (trace) con.print("<== processSimpleExtension returned %d extendId=%d, typeId=%d\n", datatype, extendId, typeId);
+  return datatype;
+}
+
+namespace {
+
+// processSimpleType after its entry line.
+int simpleTypeBody(XsdRun& run, int xmlTypeId) {
+  auto& con = run.rs.con;
+  int restriction = 0;
+  for (int c = tagAt(run, xmlTypeId).firstChild; c != 0; c = tagAt(run, c).nextSibling) {
+    if (tagAt(run, c).elemType == kinds::kRestriction) {
+      restriction = c;
+      break;
+    }
+  }
+  if (restriction == 0) {
+    con.print("*****Error - no restriction element for simpleType %d\n", xmlTypeId);
+    run.rs.setError();
+    return 0;
+  }
+  const XmlTag& r = tagAt(run, restriction);
+  if (r.baseDatatype != 0) return r.baseDatatype;
+  const int baseName = r.baseName;
+  const int baseId = findTypeIdFromName(run, restriction, baseName);
+  if (baseId == 0) {
+    con.print("*****Error - Invalid base type %s for simpleType %d\n", run.rs.names.at(baseName), xmlTypeId);
+    run.rs.setError();
+    return 0;
+  }
+  return processSimpleType(run, baseId);
+}
+
+}  // namespace
+
+int processSimpleType(XsdRun& run, int xmlTypeId) {
+  auto& con = run.rs.con;
+  const bool trace = run.rs.parms.trace;
+  if (trace) con.print("==> processSimpleType: XMLtypeId=%d\n", xmlTypeId);
+  DepthGuard depth(run, xmlTypeId);
+  int datatype = 0;
+  if (depth.ok()) {
+    CycleGuard self(run, xmlTypeId, xmlTypeId, CycleGuard::Chain::SimpleType);
+    if (self.ok()) datatype = simpleTypeBody(run, xmlTypeId);
+  }
+  if (trace) con.print("<== processSimpleType for XMLtypeId %d returned %d\n", xmlTypeId, datatype);
+  return datatype;
+}
+
+}  // namespace xsd
