@@ -15,18 +15,34 @@ namespace repo {
 
 // Built-in repository type of every simple element and attribute element.
 constexpr int kStringTypeId = 50105;
+// Declared size of every bound character parameter; longer values are refused.
+constexpr std::size_t kMaxParamChars = 254;
+// The mask printed wherever a message shows the password.
+inline constexpr const char* kPasswordMask = "********";
+
+// Which duplicate message a register prints.
+enum class KeyKind { Element, Length, Type, TypeMember, MemberAttribute, Attribute };
 
 // Keys written once per run; a duplicate prints the register's message.
+// Every key is kept, however many there are.
 class KeyRegister {
  public:
+  explicit KeyRegister(KeyKind kind) : kind_(kind) {}
+
   // true when added; false (after the message and errSw) for a duplicate.
-  bool registerKey(common::RunState& rs, const std::string& key, const char* duplicateFormat);
+  bool registerKey(common::RunState& rs, const std::string& key);
   bool contains(const std::string& key) const { return keys_.count(key) != 0; }
   void add(const std::string& key) { keys_.insert(key); }
+  KeyKind kind() const { return kind_; }
 
  private:
+  KeyKind kind_;
   std::unordered_set<std::string> keys_;
 };
+
+// Key of one type member: the two identifiers with a separator between them,
+// so that (12, 3) and (1, 23) stay distinct.
+std::string typeMemberKey(int typeId, int childId);
 
 struct RepositoryCounters {
   int messages = 0;
@@ -63,65 +79,108 @@ class OdbcHandle {
   SQLHANDLE h_ = SQL_NULL_HANDLE;
 };
 
+// The few ODBC calls that tests replace to script failures a real driver
+// will not produce on demand. The real API unless a test says otherwise.
+struct OdbcApi {
+  SQLRETURN (*getDiagField)(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record,
+                            SQLSMALLINT field, SQLPOINTER info, SQLSMALLINT bufferLength,
+                            SQLSMALLINT* stringLength) = &SQLGetDiagField;
+  SQLRETURN (*connect)(SQLHDBC dbc, SQLCHAR* dsn, SQLSMALLINT dsnLength, SQLCHAR* user,
+                       SQLSMALLINT userLength, SQLCHAR* password,
+                       SQLSMALLINT passwordLength) = &SQLConnect;
+};
+
+// One new UUID: status 0 with its 36-character lower-case text, or a
+// non-zero status.
+struct UuidResult {
+  int status = 0;
+  std::string text;
+};
+UuidResult generateUuid();
+
 struct RepositoryContext {
   explicit RepositoryContext(common::RunState& r) : rs(r) {}
+  RepositoryContext(const RepositoryContext&) = delete;
+  RepositoryContext& operator=(const RepositoryContext&) = delete;
+  // Frees the handles of a run that did not reach endTransaction; never
+  // rolls back, and a failing disconnect on this path goes unreported.
   ~RepositoryContext();
 
   common::RunState& rs;
+  OdbcApi api;
+  UuidResult (*makeUuid)() = &generateUuid;
+
   // Destroyed in reverse order: statement, connection, environment.
   OdbcHandle env{SQL_HANDLE_ENV};
   OdbcHandle dbc{SQL_HANDLE_DBC};
   OdbcHandle stmt{SQL_HANDLE_STMT};
   bool connected = false;
 
-  std::string tablePrefix;  // SCHEMA setting ("" or "NAME.")
-  std::string timestamp;    // run timestamp, "%Y-%m-%d-%H.%M.%S"
+  // Set by the drivers from SCHEMA; the layer reads rs.parms.tableSchema,
+  // which is the same text.
+  std::string tablePrefix;
+  std::string timestamp;  // run timestamp, "%Y-%m-%d-%H.%M.%S"
   std::int16_t projectKey = 0;
   std::int32_t nextElementId = 0;
   std::int32_t nextAttrId = 0;
   std::int32_t nextMbrAttr = 0;
   RepositoryCounters counters;
 
-  KeyRegister elementKeys;
-  KeyRegister lengthKeys;
-  KeyRegister typeKeys;
-  KeyRegister typeMemberKeys;
-  KeyRegister memberAttrKeys;
-  KeyRegister attrKeys;
+  KeyRegister elementKeys{KeyKind::Element};
+  KeyRegister lengthKeys{KeyKind::Length};
+  KeyRegister typeKeys{KeyKind::Type};
+  KeyRegister typeMemberKeys{KeyKind::TypeMember};
+  KeyRegister memberAttrKeys{KeyKind::MemberAttribute};
+  KeyRegister attrKeys{KeyKind::Attribute};
+
+  const std::string& prefix() const { return rs.parms.tableSchema; }
+  bool isDtd() const { return rs.form == common::ImporterForm::Dtd; }
 };
 
 // Judges one ODBC return code: anything but SQL_SUCCESS prints the error line
 // (SQLSTATE of the first diagnostic record) and sets errSw.
-void reportDbError(common::RunState& rs, SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle,
+void reportDbError(RepositoryContext& ctx, SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle,
                    const char* operation, const char* routine);
 void reportEnvError(RepositoryContext& ctx, SQLRETURN rc, const char* operation, const char* routine);
 void reportConnError(RepositoryContext& ctx, SQLRETURN rc, const char* operation, const char* routine);
 void reportStmtError(RepositoryContext& ctx, SQLRETURN rc, const char* operation, const char* routine);
 
 // 0 when connected; -1 when the handles cannot be allocated; else the
-// connect call's return code.
+// connect call's return code. Autocommit is off: one transaction per run.
 int connectToKEL(RepositoryContext& ctx, const char* dsn, const char* user, const char* password);
+// Reads the message set's key and the three identifier counters. 0 when read;
+// else the failing allocation's or last close's code. Failures also set errSw.
 int getKELInfo(RepositoryContext& ctx);
 // 1 when the message must not be added (it exists, or the check failed).
 int checkDupMessageName(RepositoryContext& ctx, const char* messageName);
-// Commits or rolls back, prints the rollback lines, closes the connection.
-// `mainName` is the routine name of the disconnect report ("main"/"Main").
-void endTransaction(RepositoryContext& ctx, const char* mainName);
+// Commits (errSw clear, not report-only) or rolls back with its two message
+// lines, then frees the statement, disconnects and frees the handles. The
+// disconnect is reported in routine "main" (xsdload) or "Main" (dtdload).
+void endTransaction(RepositoryContext& ctx);
+// The routine name follows the importer form; the argument is not used.
+inline void endTransaction(RepositoryContext& ctx, const char* /*mainName*/) { endTransaction(ctx); }
 
+// Each returns the identifier it consumed, whether or not the row was written.
 int createType(RepositoryContext& ctx, const char* name);
 int createLength(RepositoryContext& ctx, const char* name);
 int createElement(RepositoryContext& ctx, const char* name, int typeId, int lengthId);
+// dtdload registers typeMemberKey() first and writes nothing once errSw is set.
 void createTypeMember(RepositoryContext& ctx, int typeId, int childId, std::int16_t seqNum,
                       std::int16_t mandatory, std::int16_t repeat, const char* typeName,
                       const char* memberName);
+// Advances nextMbrAttr.
 void createMemberAttr(RepositoryContext& ctx, int attrId, int typeId, int childId);
 
+// Writes the message row and its three attributes; returns the message id.
 int createMessage(RepositoryContext& ctx, const char* rowName, int typeId);
 void insertMessageAttributes(RepositoryContext& ctx, int messageId, const char* rowName);
 void insertLanguageNames(RepositoryContext& ctx, int elementId, const char* elementName);
+// Prints its line also in report-only runs.
 void updateNextElementId(RepositoryContext& ctx);
+// No Parser row in the set: the update's SQL_NO_DATA is reported as an error.
 void updateParserType(RepositoryContext& ctx);
 
+// The caller zeroes the places; they stay 0 when nothing is found.
 void findElementByName(RepositoryContext& ctx, const char* name, int* elementId, int* typeOrLengthId,
                        int hasLength);
 void findTypeByName(RepositoryContext& ctx, const char* name, int* typeId);
@@ -129,5 +188,7 @@ void findTypeByName(RepositoryContext& ctx, const char* name, int* typeId);
 std::string makeCobolName(const std::string& name);
 std::string makeCName(const std::string& name);
 std::string makeCopyBookName(const std::string& rowName);
+// The type or length name as stored: xsdload turns "-" into "_".
+std::string componentRowName(const RepositoryContext& ctx, const std::string& name, const char* suffix);
 
 }  // namespace repo

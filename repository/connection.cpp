@@ -1,0 +1,101 @@
+// Opening the importers' connection, ending their one transaction and closing
+// the connection; the handle owner and the context's safety-net cleanup.
+#include "repository.h"
+
+namespace repo {
+
+OdbcHandle& OdbcHandle::operator=(OdbcHandle&& o) noexcept {
+  if (this != &o) {
+    reset();
+    type_ = o.type_;
+    h_ = o.h_;
+    o.h_ = SQL_NULL_HANDLE;
+  }
+  return *this;
+}
+
+void OdbcHandle::reset() {
+  if (h_ != SQL_NULL_HANDLE) {
+    SQLFreeHandle(type_, h_);
+    h_ = SQL_NULL_HANDLE;
+  }
+}
+
+RepositoryContext::~RepositoryContext() {
+  stmt.reset();
+  if (connected) {
+    // No rollback here: an abandoned transaction is the database's affair.
+    // ODBC refuses to disconnect with a manual-commit transaction open
+    // (SQLSTATE 25000); that failure is expected and not reported.
+    SQLDisconnect(dbc.get());
+    connected = false;
+  }
+  // dbc, then env, are freed by their owners in reverse declaration order.
+}
+
+int connectToKEL(RepositoryContext& ctx, const char* dsn, const char* user, const char* password) {
+  console::Console& con = ctx.rs.con;
+  SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, ctx.env.out());
+  reportEnvError(ctx, rc, "SQLAllocHandle", "connectToKEL");
+  rc = SQLSetEnvAttr(ctx.env.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
+                     SQL_IS_INTEGER);
+  reportEnvError(ctx, rc, "SQLSetEnvAttr", "connectToKEL");
+  rc = SQLAllocHandle(SQL_HANDLE_DBC, ctx.env.get(), ctx.dbc.out());
+  reportEnvError(ctx, rc, "SQLAllocHandle2", "connectToKEL");
+  if (ctx.rs.errSw) {
+    con.print("Error allocating handles - unable to access KEL database\n");
+    return -1;
+  }
+
+  rc = SQLSetConnectAttr(ctx.dbc.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                         SQL_IS_INTEGER);
+  reportConnError(ctx, rc, "SQLSetConnectAttr(autocommit_off)", "connectToKEL");
+
+  con.print("Connecting to database %s using %s pw %s\n", dsn, user, kPasswordMask);
+  // SQLConnect takes non-const texts; copies keep the caller's strings intact.
+  std::string dsnText(dsn);
+  std::string userText(user);
+  std::string passwordText(password);
+  rc = ctx.api.connect(ctx.dbc.get(), reinterpret_cast<SQLCHAR*>(dsnText.data()), SQL_NTS,
+                       reinterpret_cast<SQLCHAR*>(userText.data()), SQL_NTS,
+                       reinterpret_cast<SQLCHAR*>(passwordText.data()), SQL_NTS);
+  // With SQL_SUCCESS_WITH_INFO the connection is open though the run stops:
+  // the context must still disconnect it.
+  ctx.connected = SQL_SUCCEEDED(rc);
+  reportConnError(ctx, rc, "SQLConnect", "connectToKEL");
+  if (rc != SQL_SUCCESS) {
+    con.print("Database connection to %s failed\n", dsn);
+    ctx.rs.setError();
+    return rc;
+  }
+  con.print("Connection successful %s\n", dsn);
+  return 0;
+}
+
+void endTransaction(RepositoryContext& ctx) {
+  common::RunState& rs = ctx.rs;
+  if (rs.errSw == 0 && !rs.parms.reportOnly) {
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, ctx.dbc.get(), SQL_COMMIT);
+    reportConnError(ctx, rc, "SQLEndTran(Commit)", "main");
+  } else {
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, ctx.dbc.get(), SQL_ROLLBACK);
+    reportConnError(ctx, rc, "SQLEndTran(RollBack)", "main");
+    // errSw is tested after the rollback's own report on purpose: a failed
+    // rollback in a report-only run prints the error pair.
+    if (rs.errSw) {
+      rs.con.print("***** Errors were detected updating the KEL database\n");
+      rs.con.print("***** Database changes have been rolled back\n");
+    } else {
+      rs.con.print("***** Report only switch was selected\n");
+      rs.con.print("***** Database has not been changed\n");
+    }
+  }
+  ctx.stmt.reset();
+  const SQLRETURN rc = SQLDisconnect(ctx.dbc.get());
+  ctx.connected = false;
+  reportConnError(ctx, rc, "SQLDisconnect", ctx.isDtd() ? "Main" : "main");
+  ctx.dbc.reset();
+  ctx.env.reset();
+}
+
+}  // namespace repo

@@ -1,0 +1,205 @@
+// Reading the message set's context (project key and identifier counters)
+// and refusing a message name that the set already holds.
+#include "repository.h"
+#include "statement.h"
+
+namespace repo {
+
+using detail::format;
+using detail::sqlText;
+using detail::TextParam;
+
+namespace {
+
+// Reads column `col` as a signed 32-bit value; NULL leaves `value` as given.
+SQLRETURN getInt(RepositoryContext& ctx, SQLUSMALLINT col, SQLINTEGER& value, SQLLEN& indicator) {
+  indicator = 0;
+  return SQLGetData(ctx.stmt.get(), col, SQL_C_SLONG, &value, sizeof value, &indicator);
+}
+
+// The REPOSITORY row check: only a sign that the repository can be read.
+SQLRETURN checkRepositoryRow(RepositoryContext& ctx) {
+  console::Console& con = ctx.rs.con;
+  std::string sql = format("SELECT REPOSITORY_ID, NEXT_PROJECT_KEY, CREATE_DATE FROM %sREPOSITORY AS S "
+                           "WHERE S.REPOSITORY_LEVEL = 512",
+                           ctx.prefix().c_str());
+  SQLRETURN rc = SQLExecDirect(ctx.stmt.get(), sqlText(sql), SQL_NTS);
+  reportStmtError(ctx, rc, "SQLExecDirect", "getKELInfo");
+  if (rc != SQL_SUCCESS) {
+    con.print("Unable to execute SELECT statement - rc=%d\n", rc);
+  } else {
+    rc = SQLFetch(ctx.stmt.get());
+    reportStmtError(ctx, rc, "SQLFetch", "getKELInfo");
+    if (rc == SQL_NO_DATA) {
+      con.print("No data available for fetch - rc=%d\n", rc);
+    } else if (rc != SQL_SUCCESS) {
+      con.print("Unable to fetch row - rc=%d\n", rc);
+    } else {
+      SQLINTEGER repositoryId = 0;
+      SQLSMALLINT nextProjectKey = 0;
+      char createDate[32] = {};
+      SQLLEN ind = 0;
+      rc = getInt(ctx, 1, repositoryId, ind);
+      reportStmtError(ctx, rc, "SQLGetData1", "getKELInfo");
+      rc = SQLGetData(ctx.stmt.get(), 2, SQL_C_SSHORT, &nextProjectKey, sizeof nextProjectKey, &ind);
+      reportStmtError(ctx, rc, "SQLGetData2", "getKELInfo");
+      rc = SQLGetData(ctx.stmt.get(), 3, SQL_C_CHAR, createDate, sizeof createDate, &ind);
+      reportStmtError(ctx, rc, "SQLGetData3", "getKELInfo");
+    }
+  }
+  return detail::closeStatement(ctx, "SQLFreeStmt", "getKELInfo");
+}
+
+SQLRETURN readMessageSet(RepositoryContext& ctx) {
+  common::RunState& rs = ctx.rs;
+  const char* setName = rs.parms.messageSet.c_str();
+  rs.con.print("Searching for MessageSet %s in %sPROJECT table in KEL\n", setName, ctx.prefix().c_str());
+  std::string sql = format("SELECT PROJECT_KEY, NEXT_ID FROM %sPROJECT WHERE RTRIM(NAME) = ?", ctx.prefix().c_str());
+  TextParam name(rs.parms.messageSet);
+  if (detail::bindText(ctx, 1, name, "SQLBindParameter1", "getKELInfo")) {
+    SQLRETURN rc = SQLExecDirect(ctx.stmt.get(), sqlText(sql), SQL_NTS);
+    reportStmtError(ctx, rc, "SQLExecDirect2", "getKELInfo");
+    if (rc == SQL_SUCCESS) {
+      rc = SQLFetch(ctx.stmt.get());
+      reportStmtError(ctx, rc, "SQLFetch2", "getKELInfo");
+      if (rc == SQL_NO_DATA) {
+        rs.con.print("\n*****Error - Could not locate message set %s - rc=%d\n", setName, rc);
+        rs.con.print("Please make sure the message set has been defined\n");
+      } else if (rc != SQL_SUCCESS) {
+        rs.con.print("Unable to fetch row - rc=%d\n", rc);
+      } else {
+        SQLSMALLINT key = 0;
+        SQLINTEGER nextId = 0;
+        SQLLEN ind = 0;
+        rc = SQLGetData(ctx.stmt.get(), 1, SQL_C_SSHORT, &key, sizeof key, &ind);
+        reportStmtError(ctx, rc, "SQLGetData4", "getKELInfo");
+        rc = getInt(ctx, 2, nextId, ind);
+        reportStmtError(ctx, rc, "SQLGetData5", "getKELInfo");
+        ctx.projectKey = key;
+        ctx.nextElementId = nextId;
+      }
+    }
+  }
+  return detail::closeStatement(ctx, "SQLFreeStmt2", "getKELInfo");
+}
+
+SQLRETURN readNextAttrId(RepositoryContext& ctx) {
+  common::RunState& rs = ctx.rs;
+  if (rs.parms.verbose) rs.con.print("Getting next attribute id from M_ATTRIBUTE table in KEL\n");
+  std::string sql =
+      format("SELECT MAX(ATTR_ID) FROM %sM_ATTRIBUTE AS S WHERE S.PROJECT = %d", ctx.prefix().c_str(), ctx.projectKey);
+  SQLRETURN rc = SQLExecDirect(ctx.stmt.get(), sqlText(sql), SQL_NTS);
+  reportStmtError(ctx, rc, "SQLExecDirect3", "getKELInfo");
+  if (rc == SQL_SUCCESS) {
+    rc = SQLFetch(ctx.stmt.get());
+    reportStmtError(ctx, rc, "SQLFetch3", "getKELInfo");
+    if (rc == SQL_NO_DATA) {
+      rs.con.print("No data available for fetch of nextAttrId from message set %d - rc=%d\n", ctx.projectKey, rc);
+    } else if (rc != SQL_SUCCESS) {
+      rs.con.print("Unable to fetch row from M_ATTRIBUTE table - rc=%d\n", rc);
+    } else {
+      SQLINTEGER maxId = 0;
+      SQLLEN ind = 0;
+      rc = getInt(ctx, 1, maxId, ind);
+      reportStmtError(ctx, rc, "SQLGetData6", "getKELInfo");
+      // NULL: the set has no attribute rows yet.
+      ctx.nextAttrId = ind == SQL_NULL_DATA ? 1 : maxId + 1;
+    }
+  }
+  return detail::closeStatement(ctx, "SQLFreeStmt3", "getKELInfo");
+}
+
+SQLRETURN readNextMbrAttr(RepositoryContext& ctx) {
+  common::RunState& rs = ctx.rs;
+  if (rs.parms.verbose) {
+    if (ctx.isDtd()) {
+      rs.con.print("Getting next member attribute id from M_MEMBER_ATTRIBUTE table in KEL\n");
+    } else {
+      rs.con.print("Getting next attribute id from M_MEMBER_ATTRIBUTE table in KEL\n");
+    }
+  }
+  std::string sql = format("SELECT MAX(ATTR_ID) FROM %sM_MEMBER_ATTRIBUTE AS S WHERE S.PROJECT = %d",
+                           ctx.prefix().c_str(), ctx.projectKey);
+  SQLRETURN rc = SQLExecDirect(ctx.stmt.get(), sqlText(sql), SQL_NTS);
+  reportStmtError(ctx, rc, "SQLExecDirect4", "getKELInfo");
+  if (rc == SQL_SUCCESS) {
+    rc = SQLFetch(ctx.stmt.get());
+    reportStmtError(ctx, rc, "SQLFetch4", "getKELInfo");
+    if (rc == SQL_NO_DATA) {
+      rs.con.print("No previous member_attribute available for fetch of nextMbrAttr from message set %d - rc=%d\n",
+                   ctx.projectKey, rc);
+      rs.con.print("nextMbrAttr set to 1\n");
+      ctx.nextMbrAttr = 1;
+    } else if (rc != SQL_SUCCESS) {
+      rs.con.print("Unable to fetch row from M_MEMBER_ATTRIBUTE - rc=%d\n", rc);
+    } else {
+      SQLINTEGER maxId = 0;
+      SQLLEN ind = 0;
+      rc = getInt(ctx, 1, maxId, ind);
+      reportStmtError(ctx, rc, "SQLGetData7", "getKELInfo");
+      ctx.nextMbrAttr = ind == SQL_NULL_DATA ? 1 : maxId + 1;
+    }
+  }
+  return detail::closeStatement(ctx, "SQLFreeStmt4", "getKELInfo");
+}
+
+}  // namespace
+
+int getKELInfo(RepositoryContext& ctx) {
+  common::RunState& rs = ctx.rs;
+  const common::RunParameters& p = rs.parms;
+  if (p.trace) {
+    rs.con.print("==> getKELInfo database name %s user %s password %s\n", p.kelDb.c_str(), p.dbUser.c_str(),
+                  kPasswordMask);
+  }
+  if (p.verbose) rs.con.print("Gathering information about KEL data repository from REPOSITORY table\n");
+
+  SQLRETURN result = SQLAllocHandle(SQL_HANDLE_STMT, ctx.dbc.get(), ctx.stmt.out());
+  reportConnError(ctx, result, "SQLAllocHandle", "getKELInfo");
+  // Each step needs the previous one closed cleanly with errSw still clear.
+  if (result == SQL_SUCCESS) result = checkRepositoryRow(ctx);
+  if (result == SQL_SUCCESS && rs.errSw == 0) result = readMessageSet(ctx);
+  if (result == SQL_SUCCESS && rs.errSw == 0) result = readNextAttrId(ctx);
+  if (result == SQL_SUCCESS && rs.errSw == 0) result = readNextMbrAttr(ctx);
+
+  if (p.verbose) {
+    rs.con.print("KEL info gathered for MessageSet %s id %d NextElementID %d nextAttrId %d nextMbrAttr %d\n",
+                 p.messageSet.c_str(), ctx.projectKey, ctx.nextElementId, ctx.nextAttrId, ctx.nextMbrAttr);
+  }
+  if (p.trace) rs.con.print("<== getKELInfo returned %d errSw %d\n", result, rs.errSw);
+  return result;
+}
+
+int checkDupMessageName(RepositoryContext& ctx, const char* messageName) {
+  common::RunState& rs = ctx.rs;
+  TextParam rowName(std::string(messageName) + "_MSG");
+  rs.con.print("Checking for duplicate message %s in MessageSet %s\n", rowName.value.c_str(),
+               rs.parms.messageSet.c_str());
+  std::string sql = format("SELECT ID_VALUE FROM %sM_MESSAGE WHERE PROJECT = %d AND RTRIM(NAME) = ?",
+                           ctx.prefix().c_str(), ctx.projectKey);
+  int result = 1;
+  if (detail::bindText(ctx, 1, rowName, "SQLBindParameter1", "checkDupMessageName")) {
+    SQLRETURN rc = SQLExecDirect(ctx.stmt.get(), sqlText(sql), SQL_NTS);
+    if (rc != SQL_SUCCESS) {
+      rs.con.print("***** Error - SQL error checking for duplicate message\n");
+      reportStmtError(ctx, rc, "SQLExecDirect", "checkDupMessageName");
+    } else {
+      rc = SQLFetch(ctx.stmt.get());
+      if (rc == SQL_NO_DATA) {
+        // No such message: the name is free, and nothing to report.
+        result = 0;
+      } else if (rc == SQL_SUCCESS) {
+        rs.con.print("***** Error - Message %s already exists in Message Set %s\n", rowName.value.c_str(),
+                     rs.parms.messageSet.c_str());
+      } else {
+        rs.con.print("***** Error - Database error trying to check for duplicate message\n");
+        reportStmtError(ctx, rc, "SQLFetch", "checkDupMessageName");
+      }
+    }
+  }
+  // The close's result is deliberately not judged here.
+  SQLFreeStmt(ctx.stmt.get(), SQL_CLOSE);
+  return result;
+}
+
+}  // namespace repo

@@ -1,0 +1,41 @@
+// The one judge of ODBC return codes: prints the database error line with
+// the SQLSTATE of the first diagnostic record and sets errSw.
+#include "repository.h"
+
+namespace repo {
+
+void reportDbError(RepositoryContext& ctx, SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle,
+                   const char* operation, const char* routine) {
+  // Only SQL_SUCCESS passes: SQL_SUCCESS_WITH_INFO and SQL_NO_DATA count as
+  // errors. Routines that expect SQL_NO_DATA test for it before calling here.
+  if (rc == SQL_SUCCESS) return;
+  char sqlState[15] = {};
+  SQLSMALLINT length = 0;
+  // NOTE: only record 1 is read; walking further records has crashed
+  // unixODBC with some drivers.
+  const SQLRETURN diagRc =
+      ctx.api.getDiagField(handleType, handle, 1, SQL_DIAG_SQLSTATE, sqlState, sizeof sqlState, &length);
+  if (diagRc != SQL_SUCCESS) {
+    ctx.rs.con.print("***** Unable to retrieve SQLSTATE diagrc %d for %s in routine %s\n", diagRc,
+                     operation, routine);
+    sqlState[0] = '\0';
+  }
+  sqlState[sizeof sqlState - 1] = '\0';
+  ctx.rs.con.print("*****Database error %d during %s in routine %s SQLSTATE %s\n", rc, operation, routine,
+                   sqlState);
+  ctx.rs.setError();
+}
+
+void reportEnvError(RepositoryContext& ctx, SQLRETURN rc, const char* operation, const char* routine) {
+  reportDbError(ctx, rc, SQL_HANDLE_ENV, ctx.env.get(), operation, routine);
+}
+
+void reportConnError(RepositoryContext& ctx, SQLRETURN rc, const char* operation, const char* routine) {
+  reportDbError(ctx, rc, SQL_HANDLE_DBC, ctx.dbc.get(), operation, routine);
+}
+
+void reportStmtError(RepositoryContext& ctx, SQLRETURN rc, const char* operation, const char* routine) {
+  reportDbError(ctx, rc, SQL_HANDLE_STMT, ctx.stmt.get(), operation, routine);
+}
+
+}  // namespace repo

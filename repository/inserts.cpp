@@ -1,0 +1,217 @@
+// The component inserts: one row each of M_TYPE, M_LENGTH, M_ELEMENT,
+// TYPE_MEMBER and M_MEMBER_ATTRIBUTE, with their key registers and counters.
+#include <string>
+
+#include "repository.h"
+#include "statement.h"
+
+namespace repo {
+
+using detail::format;
+using detail::TextParam;
+
+namespace {
+
+bool tracing(const RepositoryContext& ctx) { return ctx.rs.parms.trace && !ctx.isDtd(); }
+
+}  // namespace
+
+int createType(RepositoryContext& ctx, const char* name) {
+  common::RunState& rs = ctx.rs;
+  if (tracing(ctx)) rs.con.print("==> createType %s\n", name);
+  const int id = ctx.nextElementId;
+  ctx.typeKeys.registerKey(rs, name);
+  ctx.typeKeys.registerKey(rs, std::to_string(id));
+  ++ctx.counters.types;
+
+  TextParam rowName(componentRowName(ctx, name, "_TYPE"));
+  TextParam rowName2(rowName.value);
+  SQLINTEGER idValue = id;
+  std::string sql = format(
+      "INSERT INTO %sM_TYPE (PROJECT, ID_VALUE, IDENTIFIER, TYPE_CATEGORY, TYPE_FLAGS, LOGICAL_DATA_TYPE, NAME, "
+      "CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS, DESCOPED_IND) "
+      "VALUES (%d, ?, ?, 3, 0, 0, ?, '%s', '%s', %d, %d, 0, 0)",
+      ctx.prefix().c_str(), ctx.projectKey, ctx.timestamp.c_str(), ctx.timestamp.c_str(), ctx.projectKey,
+      ctx.projectKey);
+  detail::prepare(ctx, sql, "SQLPrepare", "createType");
+  detail::bindInt(ctx, 1, idValue, "SQLBindParameter1", "createType");
+  bool bound = detail::bindText(ctx, 2, rowName, "SQLBindParameter2", "createType");
+  bound = detail::bindText(ctx, 3, rowName2, "SQLBindParameter3", "createType") && bound;
+  const SQLRETURN closeRc = detail::executeAndClose(ctx, bound, "SQLExecute", "SQLFreeStmt", "createType");
+  ++ctx.nextElementId;
+
+  if (closeRc == SQL_SUCCESS) {
+    if (rs.parms.verbose) {
+      rs.con.print("Created type %s id %d type # %d\n", rowName.value.c_str(), id, ctx.counters.types);
+    } else {
+      rs.con.print("Created type %s\n", rowName.value.c_str());
+    }
+  }
+  if (tracing(ctx)) rs.con.print("<== createType %s kelId %d\n", name, id);
+  return id;
+}
+
+int createLength(RepositoryContext& ctx, const char* name) {
+  common::RunState& rs = ctx.rs;
+  if (tracing(ctx)) rs.con.print("==> createLength %s\n", name);
+  const int id = ctx.nextElementId;
+  ctx.lengthKeys.registerKey(rs, name);
+  ctx.lengthKeys.registerKey(rs, std::to_string(id));
+  ++ctx.counters.lengths;
+
+  TextParam rowName(componentRowName(ctx, name, "_LEN"));
+  TextParam rowName2(rowName.value);
+  SQLINTEGER idValue = id;
+  std::string sql = format(
+      "INSERT INTO %sM_LENGTH (PROJECT, ID_VALUE, IDENTIFIER, MAX_LENGTH, NAME, CREATE_DATE, LAST_MOD_DATE, "
+      "DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS, DESCOPED_IND) "
+      "VALUES (%d, ?, ?, 254, ?, '%s', '%s', %d, %d, 0, 0)",
+      ctx.prefix().c_str(), ctx.projectKey, ctx.timestamp.c_str(), ctx.timestamp.c_str(), ctx.projectKey,
+      ctx.projectKey);
+  detail::prepare(ctx, sql, "SQLPrepare", "createLength");
+  detail::bindInt(ctx, 1, idValue, "SQLBindParameter1", "createLength");
+  bool bound = detail::bindText(ctx, 2, rowName, "SQLBindParameter2", "createLength");
+  bound = detail::bindText(ctx, 3, rowName2, "SQLBindParameter3", "createLength") && bound;
+  const SQLRETURN closeRc = detail::executeAndClose(ctx, bound, "SQLExecute", "SQLFreeStmt", "createLength");
+  ++ctx.nextElementId;
+
+  if (closeRc == SQL_SUCCESS) {
+    if (rs.parms.verbose) {
+      rs.con.print("Created Length %s id %d length # %d\n", rowName.value.c_str(), id, ctx.counters.lengths);
+    } else {
+      rs.con.print("Created Length %s\n", rowName.value.c_str());
+    }
+  }
+  if (tracing(ctx)) rs.con.print("<== createLength %s kelId %d\n", name, id);
+  return id;
+}
+
+int createElement(RepositoryContext& ctx, const char* name, int typeId, int lengthId) {
+  common::RunState& rs = ctx.rs;
+  if (tracing(ctx)) rs.con.print("==> createElement %s type %d lengthId %d\n", name, typeId, lengthId);
+  const int id = ctx.nextElementId;
+  ctx.elementKeys.registerKey(rs, name);
+  ctx.elementKeys.registerKey(rs, std::to_string(id));
+  ++ctx.counters.elements;
+
+  TextParam identifier(name);
+  TextParam elementName(name);
+  SQLINTEGER idValue = id;
+  SQLINTEGER typeValue = typeId;
+  SQLINTEGER lengthValue = lengthId;
+  std::string sql = format(
+      "INSERT INTO %sM_ELEMENT (PROJECT, ID_VALUE, IDENTIFIER, TYPE_ID, MAX_LENGTH_ID, CTXT_TAG_HINT_DFLT, NAME, "
+      "CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS, DESCOPED_IND) "
+      "VALUES (%d, ?, ?, ?, ?, '-', ?, '%s', '%s', %d, %d, 0, 0)",
+      ctx.prefix().c_str(), ctx.projectKey, ctx.timestamp.c_str(), ctx.timestamp.c_str(), ctx.projectKey,
+      ctx.projectKey);
+  detail::prepare(ctx, sql, "SQLPrepare", "createElement");
+  detail::bindInt(ctx, 1, idValue, "SQLBindParameter1", "createElement");
+  bool bound = detail::bindText(ctx, 2, identifier, "SQLBindParameter2", "createElement");
+  detail::bindInt(ctx, 3, typeValue, "SQLBindParameter3", "createElement");
+  detail::bindInt(ctx, 4, lengthValue, "SQLBindParameter4", "createElement");
+  bound = detail::bindText(ctx, 5, elementName, "SQLBindParameter5", "createElement") && bound;
+  const SQLRETURN closeRc = detail::executeAndClose(ctx, bound, "SQLExecute", "SQLFreeStmt", "createElement");
+  ++ctx.nextElementId;
+
+  if (closeRc == SQL_SUCCESS) {
+    if (rs.parms.verbose) {
+      rs.con.print("Created Element %s id %d type id %d length id %d element # %d\n", name, id, typeId, lengthId,
+                   ctx.counters.elements);
+    } else {
+      rs.con.print("Created Element %s\n", name);
+    }
+  }
+  if (tracing(ctx)) rs.con.print("<== createElement %s kelId %d\n", name, id);
+  return id;
+}
+
+void createTypeMember(RepositoryContext& ctx, int typeId, int childId, std::int16_t seqNum,
+                      std::int16_t mandatory, std::int16_t repeat, const char* typeName,
+                      const char* memberName) {
+  common::RunState& rs = ctx.rs;
+  if (tracing(ctx)) {
+    rs.con.print("==> createTypeMember for %s typeId %d childId %d seqNum %d\n", typeName, typeId, childId, seqNum);
+  }
+  if (ctx.isDtd()) {
+    ctx.typeMemberKeys.registerKey(rs, typeMemberKey(typeId, childId));
+    // Any earlier error of the run also stops dtdload writing members.
+    if (rs.errSw) return;
+  }
+  ++ctx.counters.typeMembers;
+
+  SQLINTEGER typeValue = typeId;
+  SQLINTEGER childValue = childId;
+  SQLSMALLINT seqValue = seqNum;
+  SQLSMALLINT mandatoryValue = mandatory;
+  SQLSMALLINT repeatValue = repeat;
+  TextParam hint(std::string(memberName) + "CxTg");
+  // Two blanks before CREATE_DATE: the statement text is kept as issued.
+  std::string sql = format(
+      "INSERT INTO %sTYPE_MEMBER (PROJECT, TYPE_ID, CHILD_ID, CHILD_CLASS, SEQUENCE_NUM, MANDATORY_IND, "
+      "REPEAT_ITEM_IND, CONTEXT_TAG_HINT,  CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS, "
+      "DESCOPED_IND) VALUES (%d, ?, ?, 103, ?, ?, ?, ?, '%s', '%s', %d, %d, 0, 0)",
+      ctx.prefix().c_str(), ctx.projectKey, ctx.timestamp.c_str(), ctx.timestamp.c_str(), ctx.projectKey,
+      ctx.projectKey);
+  detail::prepare(ctx, sql, "SQLPrepare", "createTypeMember");
+  detail::bindInt(ctx, 1, typeValue, "SQLBindParameter1", "createTypeMember");
+  detail::bindInt(ctx, 2, childValue, "SQLBindParameter2", "createTypeMember");
+  detail::bindShort(ctx, 3, seqValue, "SQLBindParameter3", "createTypeMember");
+  detail::bindShort(ctx, 4, mandatoryValue, "SQLBindParameter4", "createTypeMember");
+  detail::bindShort(ctx, 5, repeatValue, "SQLBindParameter5", "createTypeMember");
+  const bool bound = detail::bindText(ctx, 6, hint, "SQLBindParameter6", "createTypeMember");
+  const SQLRETURN closeRc = detail::executeAndClose(ctx, bound, "SQLExecute", "SQLFreeStmt", "createTypeMember");
+
+  if (closeRc == SQL_SUCCESS) {
+    if (rs.parms.verbose) {
+      rs.con.print("Inserted %s id %d into type %s typeId %d seqNum %d mandatory %d repeat %d element # %d\n",
+                   memberName, childId, typeName, typeId, seqNum, mandatory, repeat, ctx.counters.elements);
+    } else {
+      rs.con.print("Inserted %s into type %s\n", memberName, typeName);
+    }
+  }
+  if (tracing(ctx)) rs.con.print("<== createTypeMember typeId %d childId %d seqNum %d\n", typeId, childId, seqNum);
+}
+
+void createMemberAttr(RepositoryContext& ctx, int attrId, int typeId, int childId) {
+  common::RunState& rs = ctx.rs;
+  if (tracing(ctx)) {
+    rs.con.print("==> createMemberAttr attrId %d childId %d parentType %d\n", attrId, childId, typeId);
+  }
+  ctx.memberAttrKeys.registerKey(rs, std::to_string(attrId));
+  ++ctx.counters.memberAttributes;
+
+  SQLINTEGER attrValue = attrId;
+  SQLINTEGER typeValue = typeId;
+  SQLINTEGER childValue = childId;
+  TextParam attrName("Padding Character");
+  TextParam attrType("string");
+  TextParam attrGroup("Custom Wire Format");
+  TextParam value("SPACE");
+  TextParam lvalue("-");
+  std::string sql = format(
+      "INSERT INTO %sM_MEMBER_ATTRIBUTE (PROJECT, ATTR_ID, PARENT_ID, PARENT_CLASS, CHILD_ID, CHILD_CLASS, "
+      "ATTR_NAME, ATTR_TYPE, ATTR_GROUP, ATTR_FLAGS, MIN_LENGTH, MAX_LENGTH, PLUGIN_KEY, PLUGIN_ATTR_KEY, "
+      "ATTR_VALUE, ATTR_LVALUE, CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS) "
+      "VALUES (%d, ?, ?, 104, ?, 103, ?, ?, ?, 1073741824, 0, 8, 4, 7, ?, ?, '%s', '%s', %d, %d, 0)",
+      ctx.prefix().c_str(), ctx.projectKey, ctx.timestamp.c_str(), ctx.timestamp.c_str(), ctx.projectKey,
+      ctx.projectKey);
+  detail::prepare(ctx, sql, "SQLPrepare", "createMemberAttr");
+  detail::bindInt(ctx, 1, attrValue, "SQLBindParameter1", "createMemberAttr");
+  detail::bindInt(ctx, 2, typeValue, "SQLBindParameter2", "createMemberAttr");
+  detail::bindInt(ctx, 3, childValue, "SQLBindParameter3", "createMemberAttr");
+  detail::bindText(ctx, 4, attrName, "SQLBindParameter4", "createMemberAttr");
+  detail::bindText(ctx, 5, attrType, "SQLBindParameter5", "createMemberAttr");
+  detail::bindText(ctx, 6, attrGroup, "SQLBindParameter6", "createMemberAttr");
+  detail::bindText(ctx, 7, value, "SQLBindParameter7", "createMemberAttr");
+  detail::bindText(ctx, 8, lvalue, "SQLBindParameter8", "createMemberAttr");
+  const SQLRETURN closeRc = detail::executeAndClose(ctx, true, "SQLExecute", "SQLFreeStmt", "createMemberAttr");
+
+  if (rs.parms.verbose && closeRc == SQL_SUCCESS) {
+    rs.con.print("Created m_member_attribute entry for attrId %d parentType %d childId %d element # %d\n", attrId,
+                 typeId, childId, ctx.counters.elements);
+  }
+  ++ctx.nextMbrAttr;
+}
+
+}  // namespace repo

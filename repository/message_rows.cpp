@@ -1,0 +1,230 @@
+// The message row with its three attributes, the two language names of an
+// element, and the two updates that close a build.
+#include <string>
+
+#include "repository.h"
+#include "statement.h"
+
+namespace repo {
+
+using detail::format;
+using detail::TextParam;
+
+namespace {
+
+// Operation names of one M_ATTRIBUTE insert within its routine.
+struct AttrRowOps {
+  const char* prepare;
+  const char* bind[5];
+  const char* execute;
+  const char* close;
+};
+
+// The numbers that tell the kinds of M_ATTRIBUTE rows apart.
+struct AttrRowKind {
+  int componentClass;
+  int flags;
+  int minLength;
+  int maxLength;
+  int pluginKey;
+  int pluginAttrKey;
+};
+
+// Writes one M_ATTRIBUTE row with ATTR_ID nextAttrId; returns the close's code.
+SQLRETURN insertAttributeRow(RepositoryContext& ctx, int componentId, const AttrRowKind& kind, const char* attrName,
+                             const char* attrGroup, const std::string& attrValue, const AttrRowOps& ops,
+                             const char* routine) {
+  SQLINTEGER attrId = ctx.nextAttrId;
+  TextParam name(attrName);
+  TextParam type("string");
+  TextParam group(attrGroup);
+  TextParam value(attrValue);
+  std::string sql = format(
+      "INSERT INTO %sM_ATTRIBUTE (PROJECT, ATTR_ID, COMPONENT_ID, COMPONENT_CLASS, ATTR_NAME, ATTR_TYPE, ATTR_GROUP, "
+      "ATTR_FLAGS, MIN_LENGTH, MAX_LENGTH, PLUGIN_KEY, PLUGIN_ATTR_KEY, ATTR_VALUE, ATTR_LVALUE, CREATE_DATE, "
+      "LAST_MOD_DATE, DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS) "
+      "VALUES (%d, ?, %d, %d, ?, ?, ?, %d, %d, %d, %d, %d, ?, '-', '%s', '%s', %d, %d, 0)",
+      ctx.prefix().c_str(), ctx.projectKey, componentId, kind.componentClass, kind.flags, kind.minLength,
+      kind.maxLength, kind.pluginKey, kind.pluginAttrKey, ctx.timestamp.c_str(), ctx.timestamp.c_str(),
+      ctx.projectKey, ctx.projectKey);
+  detail::prepare(ctx, sql, ops.prepare, routine);
+  detail::bindInt(ctx, 1, attrId, ops.bind[0], routine);
+  detail::bindText(ctx, 2, name, ops.bind[1], routine);
+  detail::bindText(ctx, 3, type, ops.bind[2], routine);
+  detail::bindText(ctx, 4, group, ops.bind[3], routine);
+  const bool bound = detail::bindText(ctx, 5, value, ops.bind[4], routine);
+  return detail::executeAndClose(ctx, bound, ops.execute, ops.close, routine);
+}
+
+void registerAttrId(RepositoryContext& ctx) {
+  ctx.attrKeys.registerKey(ctx.rs, std::to_string(ctx.nextAttrId));
+  ++ctx.counters.attributes;
+}
+
+// The UUID text of a new message; empty when none could be made.
+std::string messageUuid(RepositoryContext& ctx) {
+  const UuidResult u = ctx.makeUuid();
+  if (ctx.isDtd()) {
+    // 1824: unique on this computer only, which dtdload accepts.
+    if (u.status != 0 && u.status != 1824) {
+      ctx.rs.con.print("***** Error creating UUID for message - status %d\n", u.status);
+      return {};
+    }
+  } else if (u.status != 0) {
+    ctx.rs.con.print("*****Error creating UUID for message status %d\n", u.status);
+    return {};
+  }
+  return u.text;
+}
+
+bool tracing(const RepositoryContext& ctx) { return ctx.rs.parms.trace && !ctx.isDtd(); }
+
+}  // namespace
+
+int createMessage(RepositoryContext& ctx, const char* rowName, int typeId) {
+  common::RunState& rs = ctx.rs;
+  ++ctx.counters.messages;
+  const int id = ctx.nextElementId;
+  SQLINTEGER idValue = id;
+  SQLINTEGER typeValue = typeId;
+  TextParam identifier(rowName);
+  TextParam name(rowName);
+  std::string sql = format(
+      "INSERT INTO %sM_MESSAGE (PROJECT, ID_VALUE, IDENTIFIER, TYPE_ID, MODE, NAME, CREATE_DATE, LAST_MOD_DATE, "
+      "DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS, DESCOPED_IND) "
+      "VALUES (%d, ?, ?, ?, 0, ?, '%s', '%s', %d, %d, 0, 0)",
+      ctx.prefix().c_str(), ctx.projectKey, ctx.timestamp.c_str(), ctx.timestamp.c_str(), ctx.projectKey,
+      ctx.projectKey);
+  detail::prepare(ctx, sql, "SQLPrepare", "createMessage");
+  detail::bindInt(ctx, 1, idValue, "SQLBindParameter1", "createMessage");
+  bool bound = detail::bindText(ctx, 2, identifier, "SQLBindParameter2", "createMessage");
+  detail::bindInt(ctx, 3, typeValue, "SQLBindParameter3", "createMessage");
+  bound = detail::bindText(ctx, 4, name, "SQLBindParameter4", "createMessage") && bound;
+  detail::executeAndClose(ctx, bound, "SQLExecute", "SQLFreeStmt", "createMessage");
+
+  if (rs.parms.verbose) {
+    rs.con.print("Created M_MESSAGE entry for message %s messageId %d typeId %d\n", rowName, id, typeId);
+  } else {
+    rs.con.print("Created message %s \n", rowName);
+  }
+  insertMessageAttributes(ctx, id, rowName);
+  ++ctx.nextElementId;
+  return id;
+}
+
+void insertMessageAttributes(RepositoryContext& ctx, int messageId, const char* rowName) {
+  common::RunState& rs = ctx.rs;
+  const char* routine = "insertMessageAttributes";
+  const std::string uuid = messageUuid(ctx);
+
+  registerAttrId(ctx);
+  insertAttributeRow(ctx, messageId, AttrRowKind{102, 0, 1, 254, 5, 10}, "uuid", "WebDav", uuid,
+                     AttrRowOps{"SQLPrepare",
+                                {"SQLBindParameter1", "SQLBindParameter2", "SQLBindParameter3", "SQLBindParameter4",
+                                 "SQLBindParameter5"},
+                                "SQLExecute",
+                                "SQLFreeStmt"},
+                     routine);
+  if (rs.parms.verbose) {
+    rs.con.print("Created m_attribute entry for uuid %s attrId %d message id %d name %s\n", uuid.c_str(),
+                 ctx.nextAttrId, messageId, rowName);
+  }
+  ++ctx.nextAttrId;
+
+  const std::string copyBook = makeCopyBookName(rowName);
+  registerAttrId(ctx);
+  insertAttributeRow(ctx, messageId, AttrRowKind{102, 0, 0, 12, 2, 5}, "Message Copy Book Name", "COBOL Language",
+                     copyBook,
+                     AttrRowOps{"SQLPrepare2",
+                                {"SQLBindParameter6", "SQLBindParameter7", "SQLBindParameter8", "SQLBindParameter9",
+                                 "SQLBindParameter10"},
+                                "SQLExecute2",
+                                "SQLFreeStmt2"},
+                     routine);
+  if (rs.parms.verbose) {
+    rs.con.print("Created m_attribute entry for message copy book name %s attrId %d message id %d name %s\n",
+                 copyBook.c_str(), ctx.nextAttrId, messageId, rowName);
+  }
+  ++ctx.nextAttrId;
+
+  const std::string cobolName = makeCobolName(rowName) + "00";
+  registerAttrId(ctx);
+  insertAttributeRow(ctx, messageId, AttrRowKind{102, 0, 1, 30, 2, 9}, "COBOL Language Name", "COBOL Language",
+                     cobolName,
+                     AttrRowOps{"SQLPrepare3",
+                                {"SQLBindParameter11", "SQLBindParameter12", "SQLBindParameter13",
+                                 "SQLBindParameter14", "SQLBindParameter15"},
+                                "SQLExecute3",
+                                "SQLFreeStmt3"},
+                     routine);
+  if (rs.parms.verbose) {
+    rs.con.print("Created m_attribute entry for COBOL Language Name %s attrId %d message id %d name %s\n",
+                 cobolName.c_str(), ctx.nextAttrId, messageId, rowName);
+  }
+  ++ctx.nextAttrId;
+}
+
+void insertLanguageNames(RepositoryContext& ctx, int elementId, const char* elementName) {
+  common::RunState& rs = ctx.rs;
+  const char* routine = "insertLanguageNames";
+  if (tracing(ctx)) rs.con.print("==> insertLanguageNames elementId %d %s\n", elementId, elementName);
+  const std::string idText = std::to_string(elementId);
+
+  registerAttrId(ctx);
+  const std::string cobolName = makeCobolName(elementName) + idText;
+  SQLRETURN closeRc =
+      insertAttributeRow(ctx, elementId, AttrRowKind{103, 0, 1, 30, 2, 7}, "COBOL Language Name", "COBOL Language",
+                         cobolName,
+                         AttrRowOps{"SQLPrepare",
+                                    {"SQLBindParameter1", "SQLBindParameter2", "SQLBindParameter3",
+                                     "SQLBindParameter4", "SQLBindParameter5"},
+                                    "SQLExecute",
+                                    "SQLFreeStmt"},
+                         routine);
+  // A failed first row ends the routine: no C row, nextAttrId left as is.
+  if (closeRc != SQL_SUCCESS) return;
+  if (rs.parms.verbose) {
+    rs.con.print("Created m_attribute entry for COBOL Language Name %s attrId %d elementId %d element # %d\n",
+                 cobolName.c_str(), ctx.nextAttrId, elementId, ctx.counters.elements);
+  }
+  ++ctx.nextAttrId;
+
+  registerAttrId(ctx);
+  const std::string cName = makeCName(std::string(elementName) + idText);
+  closeRc = insertAttributeRow(ctx, elementId, AttrRowKind{103, 0, 1, 254, 1, 8}, "C Language Name", "C Language",
+                               cName,
+                               AttrRowOps{"SQLPrepare2",
+                                          {"SQLBindParameter6", "SQLBindParameter7", "SQLBindParameter8",
+                                           "SQLBindParameter9", "SQLBindParameter10"},
+                                          "SQLExecute2",
+                                          "SQLFreeStmt2"},
+                               routine);
+  if (rs.parms.verbose && closeRc == SQL_SUCCESS) {
+    rs.con.print("Created m_attribute entry for C Language Name %s attrId %d elementId %d element # %d\n",
+                 cName.c_str(), ctx.nextAttrId, elementId, ctx.counters.elements);
+  }
+  ++ctx.nextAttrId;
+  if (tracing(ctx)) rs.con.print("<== insertLanguageNames\n");
+}
+
+void updateNextElementId(RepositoryContext& ctx) {
+  std::string sql = format("UPDATE %sPROJECT SET NEXT_ID=%d WHERE PROJECT_KEY=%d", ctx.prefix().c_str(),
+                           ctx.nextElementId, ctx.projectKey);
+  detail::prepare(ctx, sql, "SQLPrepare", "updateNextElementId");
+  detail::executeAndClose(ctx, true, "SQLExecute", "SQLFreeStmt", "updateNextElementId");
+  ctx.rs.con.print("updated NEXT_ID entry in PROJECT table to %d\n", ctx.nextElementId);
+}
+
+void updateParserType(RepositoryContext& ctx) {
+  std::string sql = format(
+      "UPDATE %sM_ATTRIBUTE SET ATTR_VALUE='XML' WHERE PROJECT=%d AND RTRIM(ATTR_NAME)='Parser' AND "
+      "RTRIM(ATTR_GROUP)='Run Time'",
+      ctx.prefix().c_str(), ctx.projectKey);
+  detail::prepare(ctx, sql, "SQLPrepare", "updateParserType");
+  // dtdload leaves the row alone once the run has an error.
+  const bool execute = !(ctx.isDtd() && ctx.rs.errSw);
+  detail::executeAndClose(ctx, execute, "SQLExecute", "SQLFreeStmt", "updateParserType");
+  ctx.rs.con.print("updated parser type to XML in M_ATTRIBUTE table\n");
+}
+
+}  // namespace repo

@@ -1,0 +1,51 @@
+// Helpers shared by the layer's routines: statement text, bound parameters,
+// and the execute-and-close step of an insert. Internal to the layer.
+#pragma once
+
+#include <string>
+
+#include "console/console.h"
+#include "repository.h"
+
+namespace repo::detail {
+
+// printf into a string; the format is checked at each call site.
+std::string format(const char* fmt, ...) MR_PRINTF_FORMAT(1, 2);
+
+// One bound character parameter: the text and its indicator stay here, in
+// the caller's frame, until the statement has been executed and closed.
+struct TextParam {
+  explicit TextParam(std::string v) : value(std::move(v)) {}
+  TextParam(const TextParam&) = delete;
+  TextParam& operator=(const TextParam&) = delete;
+  std::string value;
+  SQLLEN indicator = SQL_NTS;
+};
+
+// Binds a character parameter (SQL_C_CHAR as SQL_CHAR, size 254). A value
+// longer than 254 characters is refused, not sent truncated: the message
+// names it, errSw is set, and false comes back (nothing bound).
+bool bindText(RepositoryContext& ctx, SQLUSMALLINT number, TextParam& p, const char* operation,
+              const char* routine);
+// Binds a 32-bit integer (SQL_C_SLONG as SQL_INTEGER).
+void bindInt(RepositoryContext& ctx, SQLUSMALLINT number, SQLINTEGER& value, const char* operation,
+             const char* routine);
+// Binds a 16-bit integer (SQL_C_SSHORT as SQL_SMALLINT).
+void bindShort(RepositoryContext& ctx, SQLUSMALLINT number, SQLSMALLINT& value, const char* operation,
+               const char* routine);
+
+// Prepares `text` on the run's statement handle and reports the result.
+void prepare(RepositoryContext& ctx, std::string& text, const char* operation, const char* routine);
+
+// Executes (unless report-only, or a value was refused) and closes the
+// statement, reporting both; returns the close's code, or -1 when a value
+// was refused so that no "Created" line claims a row that was never sent.
+SQLRETURN executeAndClose(RepositoryContext& ctx, bool allBound, const char* execOperation,
+                          const char* closeOperation, const char* routine);
+
+// Closes the statement (SQL_CLOSE) and reports the result.
+SQLRETURN closeStatement(RepositoryContext& ctx, const char* operation, const char* routine);
+
+inline SQLCHAR* sqlText(std::string& s) { return reinterpret_cast<SQLCHAR*>(s.data()); }
+
+}  // namespace repo::detail

@@ -1,0 +1,177 @@
+// Opening the connection, judging return codes, ending the transaction and
+// closing, against the SQLite driver and through the two scripted calls.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sqlite_repository.h"
+
+namespace {
+
+using repotest::kDsn;
+using repotest::kPassword;
+using repotest::RepositoryTest;
+
+using ConnectionTest = RepositoryTest;
+
+TEST_F(ConnectionTest, ConnectsWithTheMaskedPassword) {
+  EXPECT_EQ(repo::connectToKEL(ctx, kDsn, "tester", kPassword), 0);
+  EXPECT_EQ(out(),
+            "Connecting to database mr_unit using tester pw ********\n"
+            "Connection successful mr_unit\n");
+  EXPECT_EQ(rs.errSw, 0);
+  SQLUINTEGER autocommit = 1;
+  SQLGetConnectAttr(ctx.dbc.get(), SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr);
+  EXPECT_EQ(autocommit, SQL_AUTOCOMMIT_OFF);
+}
+
+TEST_F(ConnectionTest, UnknownDataSourceGivesTheDriverManagerState) {
+  EXPECT_EQ(repo::connectToKEL(ctx, "no_such_dsn", "tester", kPassword), -1);
+  EXPECT_EQ(out(),
+            "Connecting to database no_such_dsn using tester pw ********\n"
+            "*****Database error -1 during SQLConnect in routine connectToKEL SQLSTATE IM002\n"
+            "Database connection to no_such_dsn failed\n");
+  EXPECT_EQ(rs.errSw, 1);
+}
+
+SQLRETURN connectWithInfo(SQLHDBC dbc, SQLCHAR* dsn, SQLSMALLINT dsnLen, SQLCHAR* user, SQLSMALLINT userLen,
+                          SQLCHAR* pw, SQLSMALLINT pwLen) {
+  const SQLRETURN rc = SQLConnect(dbc, dsn, dsnLen, user, userLen, pw, pwLen);
+  return rc == SQL_SUCCESS ? SQL_SUCCESS_WITH_INFO : rc;
+}
+
+SQLRETURN diagFails(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLSMALLINT, SQLPOINTER, SQLSMALLINT, SQLSMALLINT*) {
+  return SQL_ERROR;
+}
+
+TEST_F(ConnectionTest, ConnectWithInfoIsAFailure) {
+  ctx.api.connect = &connectWithInfo;
+  EXPECT_EQ(repo::connectToKEL(ctx, kDsn, "tester", kPassword), 1);
+  EXPECT_NE(out().find("*****Database error 1 during SQLConnect in routine connectToKEL SQLSTATE"),
+            std::string::npos);
+  EXPECT_NE(out().find("\nDatabase connection to mr_unit failed\n"), std::string::npos);
+  EXPECT_EQ(rs.errSw, 1);
+  // The open connection is closed by the context without any report.
+  mark();
+}
+
+TEST_F(ConnectionTest, UnreadableStateStillPrintsTheErrorLine) {
+  ctx.api.getDiagField = &diagFails;
+  EXPECT_EQ(repo::connectToKEL(ctx, "no_such_dsn", "u", "p"), -1);
+  EXPECT_EQ(out(),
+            "Connecting to database no_such_dsn using u pw ********\n"
+            "***** Unable to retrieve SQLSTATE diagrc -1 for SQLConnect in routine connectToKEL\n"
+            "*****Database error -1 during SQLConnect in routine connectToKEL SQLSTATE \n"
+            "Database connection to no_such_dsn failed\n");
+}
+
+TEST_F(ConnectionTest, ReportIgnoresSuccessOnly) {
+  ctx.api.getDiagField = &diagFails;
+  for (const SQLRETURN rc : {SQL_SUCCESS_WITH_INFO, SQL_NO_DATA, SQL_ERROR, SQL_INVALID_HANDLE}) {
+    rs.errSw = 0;
+    mark();
+    repo::reportStmtError(ctx, rc, "SQLFetch3", "getKELInfo");
+    EXPECT_EQ(out(), "***** Unable to retrieve SQLSTATE diagrc -1 for SQLFetch3 in routine getKELInfo\n"
+                     "*****Database error " + std::to_string(rc) + " during SQLFetch3 in routine getKELInfo SQLSTATE \n");
+    EXPECT_EQ(rs.errSw, 1);
+  }
+  rs.errSw = 0;
+  mark();
+  repo::reportStmtError(ctx, SQL_SUCCESS, "SQLFetch3", "getKELInfo");
+  EXPECT_EQ(out(), "");
+  EXPECT_EQ(rs.errSw, 0);
+}
+
+// Writes one type row inside the run's transaction.
+void writeOneType(repo::RepositoryContext& ctx) { repo::createType(ctx, "T1"); }
+
+TEST_F(ConnectionTest, CommitKeepsTheRows) {
+  open();
+  writeOneType(ctx);
+  mark();
+  repo::endTransaction(ctx);
+  EXPECT_EQ(out(), "");
+  EXPECT_EQ(rs.errSw, 0);
+  EXPECT_EQ(committedRows("SELECT NAME FROM M_TYPE"), (repotest::Rows{{"T1_TYPE"}}));
+  EXPECT_EQ(ctx.dbc.get(), nullptr);
+  EXPECT_EQ(ctx.env.get(), nullptr);
+}
+
+struct EndCase {
+  const char* note;
+  common::ImporterForm form;
+  bool reportOnly;
+  int errSw;
+  const char* expected;
+};
+
+TEST_F(ConnectionTest, RollbackLeavesNoRowAndSaysWhy) {
+  const EndCase cases[] = {
+      {"errors", common::ImporterForm::Xsd, false, 1,
+       "***** Errors were detected updating the KEL database\n***** Database changes have been rolled back\n"},
+      {"errors win over report only", common::ImporterForm::Xsd, true, 1,
+       "***** Errors were detected updating the KEL database\n***** Database changes have been rolled back\n"},
+      {"report only", common::ImporterForm::Dtd, true, 0,
+       "***** Report only switch was selected\n***** Database has not been changed\n"},
+  };
+  for (const EndCase& k : cases) {
+    SCOPED_TRACE(k.note);
+    ASSERT_TRUE(repotest::createRepository());
+    console::CapturedConsole c;
+    common::RunState r(c.console(), k.form);
+    r.parms = rs.parms;
+    r.parms.reportOnly = k.reportOnly;
+    {
+      repo::RepositoryContext x(r);
+      x.timestamp = repotest::kStamp;
+      ASSERT_EQ(repo::connectToKEL(x, kDsn, "tester", kPassword), 0);
+      ASSERT_EQ(repo::getKELInfo(x), 0);
+      writeOneType(x);
+      r.errSw = k.errSw;
+      const std::size_t before = c.text().size();
+      repo::endTransaction(x);
+      EXPECT_EQ(c.text().substr(before), k.expected);
+    }
+    EXPECT_EQ(committedRows("SELECT COUNT(*) FROM M_TYPE"), (repotest::Rows{{"0"}}));
+  }
+}
+
+TEST_F(ConnectionTest, FailedCommitIsReportedAndTheConnectionStillCloses) {
+  open();
+  writeOneType(ctx);
+  // A reader inside its own transaction holds a shared lock, so the commit
+  // cannot take the exclusive lock it needs.
+  repotest::SideConnection reader;
+  SQLSetConnectAttr(reader.dbc(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                    SQL_IS_INTEGER);
+  ASSERT_EQ(reader.query("SELECT NAME FROM PROJECT").size(), 1u);
+  mark();
+  repo::endTransaction(ctx);
+  SQLEndTran(SQL_HANDLE_DBC, reader.dbc(), SQL_ROLLBACK);
+  EXPECT_NE(out().find("*****Database error -1 during SQLEndTran(Commit) in routine main SQLSTATE "),
+            std::string::npos)
+      << out();
+  EXPECT_EQ(rs.errSw, 1);
+  EXPECT_EQ(ctx.dbc.get(), nullptr);
+}
+
+TEST_F(ConnectionTest, AbandonedRunIsNeitherCommittedNorReported) {
+  {
+    console::CapturedConsole c;
+    common::RunState r(c.console(), common::ImporterForm::Xsd);
+    r.parms = rs.parms;
+    std::size_t before = 0;
+    {
+      repo::RepositoryContext x(r);
+      x.timestamp = repotest::kStamp;
+      ASSERT_EQ(repo::connectToKEL(x, kDsn, "tester", kPassword), 0);
+      ASSERT_EQ(repo::getKELInfo(x), 0);
+      writeOneType(x);
+      before = c.text().size();
+    }
+    EXPECT_EQ(c.text().substr(before), "");
+  }
+  EXPECT_EQ(committedRows("SELECT COUNT(*) FROM M_TYPE"), (repotest::Rows{{"0"}}));
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// Reading the message set's context and the duplicate message check.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sqlite_repository.h"
+
+namespace {
+
+using repotest::kDsn;
+using repotest::kPassword;
+using repotest::RepositoryTest;
+using repotest::Rows;
+
+class ContextTest : public RepositoryTest {
+ protected:
+  int connectAndRead() {
+    EXPECT_EQ(repo::connectToKEL(ctx, kDsn, "tester", kPassword), 0);
+    mark();
+    return repo::getKELInfo(ctx);
+  }
+};
+
+TEST_F(ContextTest, ReadsTheSetAndItsCountersWithTraceAndVerbose) {
+  rs.parms.trace = true;
+  rs.parms.verbose = true;
+  EXPECT_EQ(connectAndRead(), 0);
+  EXPECT_EQ(out(),
+            "==> getKELInfo database name mr_unit user tester password ********\n"
+            "Gathering information about KEL data repository from REPOSITORY table\n"
+            "Searching for MessageSet DEMO in PROJECT table in KEL\n"
+            "Getting next attribute id from M_ATTRIBUTE table in KEL\n"
+            "Getting next attribute id from M_MEMBER_ATTRIBUTE table in KEL\n"
+            "KEL info gathered for MessageSet DEMO id 101 NextElementID 1000 nextAttrId 2 nextMbrAttr 1\n"
+            "<== getKELInfo returned 0 errSw 0\n");
+  EXPECT_EQ(rs.errSw, 0);
+  EXPECT_EQ(ctx.projectKey, 101);
+  EXPECT_EQ(ctx.nextElementId, 1000);
+  EXPECT_EQ(ctx.nextAttrId, 2);   // the seed's Parser row has ATTR_ID 1
+  EXPECT_EQ(ctx.nextMbrAttr, 1);  // no member attributes: MAX is NULL
+}
+
+TEST_F(ContextTest, CountersStartAfterTheSetsOwnRowsOnly) {
+  seed("INSERT INTO M_MEMBER_ATTRIBUTE (PROJECT, ATTR_ID) VALUES (101, 41)");
+  seed("INSERT INTO M_MEMBER_ATTRIBUTE (PROJECT, ATTR_ID) VALUES (101, 7)");
+  seed("INSERT INTO M_MEMBER_ATTRIBUTE (PROJECT, ATTR_ID) VALUES (55, 900)");
+  seed("INSERT INTO M_ATTRIBUTE (PROJECT, ATTR_ID) VALUES (101, 63)");
+  seed("INSERT INTO M_ATTRIBUTE (PROJECT, ATTR_ID) VALUES (55, 800)");
+  EXPECT_EQ(connectAndRead(), 0);
+  EXPECT_EQ(ctx.nextAttrId, 64);
+  EXPECT_EQ(ctx.nextMbrAttr, 42);
+}
+
+TEST_F(ContextTest, DtdFormHasItsOwnVerboseLine) {
+  rs.form = common::ImporterForm::Dtd;
+  rs.parms.verbose = true;
+  EXPECT_EQ(connectAndRead(), 0);
+  EXPECT_NE(out().find("\nGetting next member attribute id from M_MEMBER_ATTRIBUTE table in KEL\n"),
+            std::string::npos);
+}
+
+TEST_F(ContextTest, SetNameStoredWithTrailingBlanksIsFound) {
+  seed("UPDATE PROJECT SET NAME = 'DEMO     ' WHERE PROJECT_KEY = 101");
+  EXPECT_EQ(connectAndRead(), 0);
+  EXPECT_EQ(ctx.projectKey, 101);
+  EXPECT_EQ(rs.errSw, 0);
+}
+
+TEST_F(ContextTest, MissingSetIsReportedWithResultZero) {
+  rs.parms.messageSet = "NOSUCH";
+  EXPECT_EQ(connectAndRead(), 0);
+  EXPECT_EQ(out(),
+            "Searching for MessageSet NOSUCH in PROJECT table in KEL\n"
+            // A fetch without a row leaves no diagnostic record to read.
+            "***** Unable to retrieve SQLSTATE diagrc 100 for SQLFetch2 in routine getKELInfo\n"
+            "*****Database error 100 during SQLFetch2 in routine getKELInfo SQLSTATE \n"
+            "\n*****Error - Could not locate message set NOSUCH - rc=100\n"
+            "Please make sure the message set has been defined\n");
+  EXPECT_EQ(rs.errSw, 1);
+}
+
+TEST_F(ContextTest, MissingRepositoryRowStopsTheReading) {
+  seed("DELETE FROM REPOSITORY");
+  EXPECT_EQ(connectAndRead(), 0);
+  EXPECT_EQ(out(),
+            "***** Unable to retrieve SQLSTATE diagrc 100 for SQLFetch in routine getKELInfo\n"
+            "*****Database error 100 during SQLFetch in routine getKELInfo SQLSTATE \n"
+            "No data available for fetch - rc=100\n");
+  EXPECT_EQ(rs.errSw, 1);
+}
+
+TEST_F(ContextTest, MissingTableFailsTheFirstSelect) {
+  seed("DROP TABLE REPOSITORY");
+  EXPECT_EQ(connectAndRead(), 0);
+  EXPECT_NE(out().find("*****Database error -1 during SQLExecDirect in routine getKELInfo SQLSTATE "),
+            std::string::npos);
+  EXPECT_NE(out().find("\nUnable to execute SELECT statement - rc=-1\n"), std::string::npos);
+  EXPECT_EQ(out().find("Searching"), std::string::npos);
+  EXPECT_EQ(rs.errSw, 1);
+}
+
+TEST_F(ContextTest, SchemaPrefixNamesEveryTable) {
+  rs.parms.tableSchema = "main.";
+  EXPECT_EQ(connectAndRead(), 0);
+  EXPECT_NE(out().find("Searching for MessageSet DEMO in main.PROJECT table in KEL\n"), std::string::npos);
+  EXPECT_EQ(rs.errSw, 0);
+  rs.parms.tableSchema = "nosuch.";
+  EXPECT_EQ(repo::checkDupMessageName(ctx, "X"), 1);
+  EXPECT_EQ(rs.errSw, 1);
+}
+
+TEST_F(ContextTest, DuplicateMessageCheck) {
+  seed("INSERT INTO M_MESSAGE (PROJECT, ID_VALUE, NAME) VALUES (101, 5, 'INVOICE_MSG   ')");
+  seed("INSERT INTO M_MESSAGE (PROJECT, ID_VALUE, NAME) VALUES (101, 6, 'ORDER')");
+  seed("INSERT INTO M_MESSAGE (PROJECT, ID_VALUE, NAME) VALUES (55, 6, 'OTHER_MSG')");
+  EXPECT_EQ(connectAndRead(), 0);
+  mark();
+  EXPECT_EQ(repo::checkDupMessageName(ctx, "INVOICE"), 1);
+  EXPECT_EQ(out(),
+            "Checking for duplicate message INVOICE_MSG in MessageSet DEMO\n"
+            "***** Error - Message INVOICE_MSG already exists in Message Set DEMO\n");
+  mark();
+  EXPECT_EQ(repo::checkDupMessageName(ctx, "ORDER"), 0);
+  EXPECT_EQ(repo::checkDupMessageName(ctx, "OTHER"), 0);  // another set's message
+  EXPECT_EQ(out(),
+            "Checking for duplicate message ORDER_MSG in MessageSet DEMO\n"
+            "Checking for duplicate message OTHER_MSG in MessageSet DEMO\n");
+  EXPECT_EQ(rs.errSw, 0);
+}
+
+TEST_F(ContextTest, NamesTravelAsParameters) {
+  EXPECT_EQ(connectAndRead(), 0);
+  EXPECT_EQ(repo::checkDupMessageName(ctx, "x' OR '1'='1"), 0);
+  EXPECT_EQ(rs.errSw, 0);
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM M_MESSAGE"), (Rows{{"0"}}));
+}
+
+TEST_F(ContextTest, FailedDuplicateCheckRefusesTheMessage) {
+  EXPECT_EQ(connectAndRead(), 0);
+  ASSERT_EQ(rows("DROP TABLE M_MESSAGE"), Rows{});
+  mark();
+  EXPECT_EQ(repo::checkDupMessageName(ctx, "INVOICE"), 1);
+  EXPECT_NE(out().find("***** Error - SQL error checking for duplicate message\n"
+                       "*****Database error -1 during SQLExecDirect in routine checkDupMessageName SQLSTATE "),
+            std::string::npos)
+      << out();
+  EXPECT_EQ(rs.errSw, 1);
+}
+
+}  // namespace
