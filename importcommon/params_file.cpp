@@ -191,6 +191,20 @@ int applyTextSetting(RunState& rs, const TextSetting& s, const char* value) {
   return 1;
 }
 
+bool isKnownKey(ImporterForm form, const char* key) {
+  const bool xsd = form == ImporterForm::Xsd;
+  for (const TextSetting& s : kTextSettings) {
+    if (std::strcmp(key, s.key) == 0) return true;
+  }
+  for (const SwitchSetting& s : kSwitchSettings) {
+    if ((xsd ? s.xsd : s.dtd) && std::strcmp(key, s.key) == 0) return true;
+  }
+  for (const NumberSetting& s : kNumberSettings) {
+    if ((xsd ? s.xsd : s.dtd) && std::strcmp(key, s.key) == 0) return true;
+  }
+  return false;
+}
+
 int evaluateKnownKey(RunState& rs, const char* key, const char* value) {
   const bool xsd = rs.form == ImporterForm::Xsd;
   for (const TextSetting& s : kTextSettings) {
@@ -276,8 +290,8 @@ int evaluateParm(RunState& rs, const char* key, const char* value) {
   int result = 0;
   if (xsd) {
     result = evaluateKnownKey(rs, key, value);
-  } else {
-    // dtdload removes the double quotes only when the setting is applied.
+  } else if (isKnownKey(rs.form, key)) {
+    // dtdload removes the double quotes only when a setting is applied.
     std::string copy = value;
     result = evaluateKnownKey(rs, key, stripQuotes(rs, copy.data(), secret));
   }

@@ -196,6 +196,9 @@ TEST(ParametersFile, DtdForm) {
       {"single quotes stay", "MESSAGESET='Set A'\n", "", "messageSet=['Set A']", 0},
       {"missing closing double quote", "MESSAGESET=\"Set A\n",
        "***** missing trailing quote for value Set A\n", "messageSet=[Set A]", 1},
+      {"quotes of an unknown key are not looked at", "COLOR=\"red\nSHOWSCHEMA=\"Y\"\n",
+       "***** unrecognized parameter COLOR, value \"red\n***** unrecognized parameter SHOWSCHEMA, value \"Y\"\n",
+       "", 0},
       {"dtdload switches",
        "SHOWDTDNAMES=Y\nIGNOREFIXATTRS=y\nCHANGEBADNAMES=Y\nIGNOREBADNAMES=Y\nINSERTATTRS=Y\n"
        "SHOWDTDNAMES=x\nIGNOREFIXATTRS=x\nCHANGEBADNAMES=x\nIGNOREBADNAMES=x\n",
