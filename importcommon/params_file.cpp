@@ -42,19 +42,42 @@ constexpr TextSetting kTextSettings[] = {
 // These messages end without a newline: the next message continues the line.
 void printTooLong(RunState& rs, TextKey id, const char* value) {
   switch (id) {
-    case TextKey::KelDb: rs.con.print("Database name parameter (KEL_DB) too long '%s'", value); break;
-    case TextKey::DbUser: rs.con.print("Database user parameter (DB_USER) too long '%s'", value); break;
-    case TextKey::DbPw: rs.con.print("Database password parameter (DB_PW) too long '%s'", kPasswordMask); break;
-    case TextKey::Schema: rs.con.print("Database schema name parameter (SCHEMA) too long '%s'", value); break;
-    case TextKey::MessageSet: rs.con.print("Message set name parameter (MessageSet) too long '%s'", value); break;
-    case TextKey::MessageName: rs.con.print("Message name parameter (MessageSet) too long '%s'", value); break;
-    case TextKey::RootElement: rs.con.print("Root element name parameter (Root_Element) too long '%s'", value); break;
+    case TextKey::KelDb:
+      rs.con.print("Database name parameter (KEL_DB) too long '%s'", value);
+      break;
+    case TextKey::DbUser:
+      rs.con.print("Database user parameter (DB_USER) too long '%s'", value);
+      break;
+    case TextKey::DbPw:
+      rs.con.print("Database password parameter (DB_PW) too long '%s'", kPasswordMask);
+      break;
+    case TextKey::Schema:
+      rs.con.print("Database schema name parameter (SCHEMA) too long '%s'", value);
+      break;
+    case TextKey::MessageSet:
+      rs.con.print("Message set name parameter (MessageSet) too long '%s'", value);
+      break;
+    case TextKey::MessageName:
+      rs.con.print("Message name parameter (MessageSet) too long '%s'", value);
+      break;
+    case TextKey::RootElement:
+      rs.con.print("Root element name parameter (Root_Element) too long '%s'", value);
+      break;
   }
 }
 
 enum class SwitchKey {
-  InsertAttrs, UsePrefixes, InsertXmlns, Verbose, ShowSchema, Trace, ReportOnly,
-  ShowDtdNames, IgnoreFixAttrs, ChangeBadNames, IgnoreBadNames,
+  InsertAttrs,
+  UsePrefixes,
+  InsertXmlns,
+  Verbose,
+  ShowSchema,
+  Trace,
+  ReportOnly,
+  ShowDtdNames,
+  IgnoreFixAttrs,
+  ChangeBadNames,
+  IgnoreBadNames,
 };
 
 struct SwitchSetting {
@@ -81,20 +104,40 @@ constexpr SwitchSetting kSwitchSettings[] = {
 
 void printBadSwitch(RunState& rs, SwitchKey id, const char* value) {
   switch (id) {
-    case SwitchKey::InsertAttrs: rs.con.print("Unrecognized value for InsertAttrs parameter - %s\n", value); break;
-    case SwitchKey::UsePrefixes: rs.con.print("Unrecognized value for UsePrefixs parameter - %s\n", value); break;
-    case SwitchKey::InsertXmlns: rs.con.print("Unrecognized value for InsertXmlns parameter - %s\n", value); break;
-    case SwitchKey::Verbose: rs.con.print("Unrecognized value for verbose parameter - %s\n", value); break;
-    case SwitchKey::ShowSchema: rs.con.print("Unrecognized value for showSchema parameter - %s\n", value); break;
-    case SwitchKey::Trace: rs.con.print("Unrecognized value for trace parameter - %s\n", value); break;
-    case SwitchKey::ReportOnly: rs.con.print("Unrecognized value for ReportOnly parameter - %s\n", value); break;
-    case SwitchKey::ShowDtdNames: rs.con.print("Unrecognized value for show DTD names parameter - %s\n", value); break;
+    case SwitchKey::InsertAttrs:
+      rs.con.print("Unrecognized value for InsertAttrs parameter - %s\n", value);
+      break;
+    case SwitchKey::UsePrefixes:
+      rs.con.print("Unrecognized value for UsePrefixs parameter - %s\n", value);
+      break;
+    case SwitchKey::InsertXmlns:
+      rs.con.print("Unrecognized value for InsertXmlns parameter - %s\n", value);
+      break;
+    case SwitchKey::Verbose:
+      rs.con.print("Unrecognized value for verbose parameter - %s\n", value);
+      break;
+    case SwitchKey::ShowSchema:
+      rs.con.print("Unrecognized value for showSchema parameter - %s\n", value);
+      break;
+    case SwitchKey::Trace:
+      rs.con.print("Unrecognized value for trace parameter - %s\n", value);
+      break;
+    case SwitchKey::ReportOnly:
+      rs.con.print("Unrecognized value for ReportOnly parameter - %s\n", value);
+      break;
+    case SwitchKey::ShowDtdNames:
+      rs.con.print("Unrecognized value for show DTD names parameter - %s\n", value);
+      break;
     case SwitchKey::IgnoreFixAttrs:
       rs.con.print("Unrecognized value for ignoreFixedAttrs parameter - %s\n", value);
       break;
-    case SwitchKey::ChangeBadNames: rs.con.print("Unrecognized value for ChangeBadNames parameter - %s\n", value); break;
+    case SwitchKey::ChangeBadNames:
+      rs.con.print("Unrecognized value for ChangeBadNames parameter - %s\n", value);
+      break;
     // The lower-case "change" is the text users know for this key.
-    case SwitchKey::IgnoreBadNames: rs.con.print("Unrecognized value for changeBadNames parameter - %s\n", value); break;
+    case SwitchKey::IgnoreBadNames:
+      rs.con.print("Unrecognized value for changeBadNames parameter - %s\n", value);
+      break;
   }
 }
 
@@ -120,7 +163,9 @@ constexpr NumberSetting kNumberSettings[] = {
 
 void printBelowMinimum(RunState& rs, NumberKey id, int value) {
   switch (id) {
-    case NumberKey::Elements: rs.con.print("***** value for max elements below minimum allowed %d *****\n", value); break;
+    case NumberKey::Elements:
+      rs.con.print("***** value for max elements below minimum allowed %d *****\n", value);
+      break;
     case NumberKey::Attributes:
       rs.con.print("***** value for max attributes below minimum allowed %d *****\n", value);
       break;
@@ -212,7 +257,8 @@ int evaluateKnownKey(RunState& rs, const char* key, const char* value) {
   }
   for (const SwitchSetting& s : kSwitchSettings) {
     if ((xsd ? s.xsd : s.dtd) && std::strcmp(key, s.key) == 0) {
-      const char first = value[0] >= 'a' && value[0] <= 'z' ? static_cast<char>(value[0] - 'a' + 'A') : value[0];
+      const char first =
+          value[0] >= 'a' && value[0] <= 'z' ? static_cast<char>(value[0] - 'a' + 'A') : value[0];
       if (first == 'Y') {
         rs.parms.*s.field = true;
       } else if (first == 'N') {

@@ -59,7 +59,8 @@ const char* applyReference(RunState& rs, const char* amp, const char* name, cons
   }
   if (name[0] == '#') {
     unsigned value = 0;
-    for (const char* d = name + 1; *d >= '0' && *d <= '9'; ++d) value = value * 10 + static_cast<unsigned>(*d - '0');
+    for (const char* d = name + 1; *d >= '0' && *d <= '9'; ++d)
+      value = value * 10 + static_cast<unsigned>(*d - '0');
     *(*w)++ = static_cast<char>(value & 0xffu);
     return semicolon + 1;
   }
@@ -183,7 +184,8 @@ LoadStatus loadSchemaFiles(RunState& rs, char** mainText) {
       break;
     }
     std::size_t read = 0;
-    if (readFileIntoBuffer(rs, node, node.text.data(), &read) != LoadStatus::Ok) return LoadStatus::CannotOpen;
+    if (readFileIntoBuffer(rs, node, node.text.data(), &read) != LoadStatus::Ok)
+      return LoadStatus::CannotOpen;
     assert(node.text.tailIsZero());
     rs.con.print("processing and resolving entities\n");
     removeComments(rs, node.text.data());
@@ -205,7 +207,8 @@ LoadStatus loadDtdFiles(RunState& rs, SourceText& buffer, char** text) {
   std::size_t at = 0;
   for (const FileListNode& node : rs.files) {
     std::size_t read = 0;
-    if (readFileIntoBuffer(rs, node, buffer.data() + at, &read) != LoadStatus::Ok) return LoadStatus::CannotOpen;
+    if (readFileIntoBuffer(rs, node, buffer.data() + at, &read) != LoadStatus::Ok)
+      return LoadStatus::CannotOpen;
     // The next file follows the bytes actually read, so a file that shrank
     // since the parameters file leaves no zero gap inside the text.
     at += read;

@@ -23,7 +23,8 @@ bool SourceText::allocate(std::size_t length, std::size_t tail) {
 }
 
 bool SourceText::tailIsZero() const {
-  return std::all_of(buf_.end() - static_cast<std::ptrdiff_t>(tail_), buf_.end(), [](char c) { return c == '\0'; });
+  return std::all_of(buf_.end() - static_cast<std::ptrdiff_t>(tail_), buf_.end(),
+                     [](char c) { return c == '\0'; });
 }
 
 }  // namespace common

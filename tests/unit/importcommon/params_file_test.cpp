@@ -27,8 +27,8 @@ std::string expand(std::string s) {
 }
 
 std::string writeParms(const std::string& body) {
-  const std::string path = testing::TempDir() + "parms_" +
-                           testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+  const std::string path =
+      testing::TempDir() + "parms_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
   std::FILE* f = std::fopen(path.c_str(), "wb");
   std::fwrite(body.data(), 1, body.size(), f);
   std::fclose(f);
@@ -113,8 +113,8 @@ TEST(ParametersFile, XsdForm) {
       {"a blank before = is part of the key", "KEL_DB =REPO\n",
        "***** unrecognized parameter KEL_DB , value REPO\n", "", 0},
       {"unknown key", "COLOR=red\n", "***** unrecognized parameter COLOR, value red\n", "", 0},
-      {"dtdload keys are unknown", "SHOWDTDNAMES=Y\n",
-       "***** unrecognized parameter SHOWDTDNAMES, value Y\n", "", 0},
+      {"dtdload keys are unknown", "SHOWDTDNAMES=Y\n", "***** unrecognized parameter SHOWDTDNAMES, value Y\n",
+       "", 0},
       {"empty value", "MESSAGESET=\nROOTELEMENT=   \n",
        "***** missing or blank value for parameter MESSAGESET\n"
        "***** missing or blank value for parameter ROOTELEMENT\n",
@@ -138,16 +138,15 @@ TEST(ParametersFile, XsdForm) {
       {"schema keeps one dot", "SCHEMA=REPO.\n", "", "tableSchema=[REPO.]", 0},
       {"schema that is not an identifier",
        "SCHEMA=x;drop table M_MESSAGE\nSCHEMA=1abc\nSCHEMA=a b\nSCHEMA=.\n",
-       "***** Database schema name parameter (SCHEMA) is not a plain SQL identifier 'x;drop table M_MESSAGE'\n"
+       "***** Database schema name parameter (SCHEMA) is not a plain SQL identifier 'x;drop table "
+       "M_MESSAGE'\n"
        "***** Database schema name parameter (SCHEMA) is not a plain SQL identifier '1abc'\n"
        "***** Database schema name parameter (SCHEMA) is not a plain SQL identifier 'a b'\n"
        "***** Database schema name parameter (SCHEMA) is not a plain SQL identifier '.'\n",
        "", 1},
-      {"longest values are accepted",
-       "KEL_DB=@127k@\n", "", "kelDb=[@127k@]", 0},
+      {"longest values are accepted", "KEL_DB=@127k@\n", "", "kelDb=[@127k@]", 0},
       // The "too long" messages end without a newline; the next message follows on the line.
-      {"too long values are refused",
-       "KEL_DB=@128k@\nMESSAGENAME=@128k@\nCOLOR=x\n",
+      {"too long values are refused", "KEL_DB=@128k@\nMESSAGENAME=@128k@\nCOLOR=x\n",
        "Database name parameter (KEL_DB) too long '@128k@'"
        "Message name parameter (MessageSet) too long '@128k@'"
        "***** unrecognized parameter COLOR, value x\n",
@@ -155,12 +154,12 @@ TEST(ParametersFile, XsdForm) {
       {"long line is read in pieces", "ROOTELEMENT=@600r@\n",
        "Root element name parameter (Root_Element) too long '@498r@'", "", 1},
       // switches and numbers
-      {"switch values", "VERBOSE=yes\nREPORTONLY=y\nREPORTONLY=No\nREPORTONLY=true\nUSEPREFIXES=Y\nINSERTXMLNS=Y\n"
-                        "SHOWSCHEMA=Y\nINSERTATTRS=Y\n",
+      {"switch values",
+       "VERBOSE=yes\nREPORTONLY=y\nREPORTONLY=No\nREPORTONLY=true\nUSEPREFIXES=Y\nINSERTXMLNS=Y\n"
+       "SHOWSCHEMA=Y\nINSERTATTRS=Y\n",
        "Unrecognized value for ReportOnly parameter - true\n",
        "insertAttrs verbose usePrefixes insertXmlns showSchema", 0},
-      {"numbers below their minimum",
-       "MAXELEMENT=100\nMAXATTRIBUTE=abc\nMAXXMLELEMENTS=511x\n",
+      {"numbers below their minimum", "MAXELEMENT=100\nMAXATTRIBUTE=abc\nMAXXMLELEMENTS=511x\n",
        "***** value for max elements below minimum allowed 100 *****\n reset to 4096\n"
        "***** value for max attributes below minimum allowed 0 *****\n reset to 512\n"
        "***** value for max XML elements is below minimum allowed 511 *****\n reset to 512\n",
@@ -178,8 +177,7 @@ TEST(ParametersFile, XsdForm) {
        "Zero length file ignored - @D@/empty.xsd\nUnable to open input file @D@/none.xsd\n"
        "Unable to open input file @D@\n",
        "", 1},
-      {"namespace prefixes",
-       "[NAMESPACEPREFIX]\nhttp://a/ns  p1\n\"urn:x y\"\t'q 2'\nhttp://only\n", "",
+      {"namespace prefixes", "[NAMESPACEPREFIX]\nhttp://a/ns  p1\n\"urn:x y\"\t'q 2'\nhttp://only\n", "",
        "ns=[http://a/ns|p1] ns=[urn:x y|q 2] ns=[http://only|]", 0},
       {"file locations", "[FILELOCATION]\nhttp://a/b.xsd local/b.xsd\n\"x.xsd\"y.xsd\n", "",
        "loc=[http://a/b.xsd|local/b.xsd] loc=[x.xsd|y.xsd]", 0},
@@ -190,14 +188,16 @@ TEST(ParametersFile, XsdForm) {
 TEST(ParametersFile, DtdForm) {
   const Case cases[] = {
       {"blanks before = are allowed", "KEL_DB = REPO\nkel_db\t=REPO2\n",
-       "***** Warning - parameter KEL_DB was specified previously, the new value is used\n", "kelDb=[REPO2]", 0},
+       "***** Warning - parameter KEL_DB was specified previously, the new value is used\n", "kelDb=[REPO2]",
+       0},
       {"trailing blanks are removed", "MESSAGESET=Set A   \n", "", "messageSet=[Set A]", 0},
       {"double quotes are removed", "MESSAGESET=\"Set A\"  \n", "", "messageSet=[Set A]", 0},
       {"single quotes stay", "MESSAGESET='Set A'\n", "", "messageSet=['Set A']", 0},
       {"missing closing double quote", "MESSAGESET=\"Set A\n",
        "***** missing trailing quote for value Set A\n", "messageSet=[Set A]", 1},
       {"quotes of an unknown key are not looked at", "COLOR=\"red\nSHOWSCHEMA=\"Y\"\n",
-       "***** unrecognized parameter COLOR, value \"red\n***** unrecognized parameter SHOWSCHEMA, value \"Y\"\n",
+       "***** unrecognized parameter COLOR, value \"red\n***** unrecognized parameter SHOWSCHEMA, value "
+       "\"Y\"\n",
        "", 0},
       {"dtdload switches",
        "SHOWDTDNAMES=Y\nIGNOREFIXATTRS=y\nCHANGEBADNAMES=Y\nIGNOREBADNAMES=Y\nINSERTATTRS=Y\n"
@@ -212,13 +212,17 @@ TEST(ParametersFile, DtdForm) {
        "***** value for max entities is below minimum allowed 10 *****\n reset to 512\n",
        "maxElement=5000 maxAttribute=512 maxEntities=512", 0},
       {"xsdload keys are unknown", "USEPREFIXES=Y\nINSERTXMLNS=Y\nSHOWSCHEMA=Y\nMAXELEMENT=5000\n",
-       "***** unrecognized parameter USEPREFIXES, value Y\n***** unrecognized parameter INSERTXMLNS, value Y\n"
-       "***** unrecognized parameter SHOWSCHEMA, value Y\n***** unrecognized parameter MAXELEMENT, value 5000\n",
+       "***** unrecognized parameter USEPREFIXES, value Y\n***** unrecognized parameter INSERTXMLNS, value "
+       "Y\n"
+       "***** unrecognized parameter SHOWSCHEMA, value Y\n***** unrecognized parameter MAXELEMENT, value "
+       "5000\n",
        "", 0},
       {"file list with trailing blanks", "[FileList]  \n@D@/one_element.dtd  \n", "",
        "file(23)=[@D@/one_element.dtd]", 0},
-      {"other sections return to the header", "[FILELIST]\n@D@/one_element.dtd\n[NAMESPACEPREFIX]\n"
-       "urn:x p\nKEL_DB=X\n", "", "kelDb=[X] file(23)=[@D@/one_element.dtd]", 0},
+      {"other sections return to the header",
+       "[FILELIST]\n@D@/one_element.dtd\n[NAMESPACEPREFIX]\n"
+       "urn:x p\nKEL_DB=X\n",
+       "", "kelDb=[X] file(23)=[@D@/one_element.dtd]", 0},
   };
   runCases(ImporterForm::Dtd, std::begin(cases), std::end(cases));
 }
@@ -228,7 +232,8 @@ TEST(ParametersFile, MissingFileReportsAndReturns3) {
     console::CapturedConsole cap;
     RunState rs(cap.console(), form);
     EXPECT_EQ(common::readParametersFile(rs, (kData + "/no_such_parms.txt").c_str()), 3);
-    EXPECT_EQ(cap.text(), "***** Error opening parameters file *****\n***** Using default parameters *****\n");
+    EXPECT_EQ(cap.text(),
+              "***** Error opening parameters file *****\n***** Using default parameters *****\n");
     EXPECT_EQ(rs.errSw, 0);
   }
 }
@@ -246,7 +251,8 @@ TEST(ParametersFile, PasswordIsMasked) {
       {"too long", "DB_PW=@64s@\n", "Database password parameter (DB_PW) too long '********'", "", 1},
       {"key with a blank", "DB_PW =secret\n", "***** unrecognized parameter DB_PW , value ********\n", "", 0},
       {"given twice", "db_pw=a\nDB_PW=b\n",
-       "***** Warning - parameter DB_PW was specified previously, the new value is used\n", "dbPassword=[b]", 0},
+       "***** Warning - parameter DB_PW was specified previously, the new value is used\n", "dbPassword=[b]",
+       0},
   };
   runCases(ImporterForm::Xsd, std::begin(xsd), std::end(xsd));
   const Case dtd[] = {

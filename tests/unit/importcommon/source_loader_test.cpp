@@ -59,7 +59,8 @@ TEST(Preprocessing, RemoveComments) {
       {"inside an attribute value", "<a b='1<!--c-->2'/>", "<a b='12'/>", "", 0},
       {"empty comment", "<!---->x", "x", "", 0},
       {"--> searched after the opening", "<!-->x-->y", "y", "", 0},
-      {"never closed cuts the text", "ab<!-- x --", "ab", "***** Error - missing ending delimiter on comment\n", 1},
+      {"never closed cuts the text", "ab<!-- x --", "ab",
+       "***** Error - missing ending delimiter on comment\n", 1},
       {"no comment", "<a>-- -></a>", "<a>-- -></a>", "", 0},
   };
   for (const Case& c : cases) {
@@ -209,7 +210,8 @@ TEST(TagHelpers, EveryPrefixStopsAtTheEnd) {
   EXPECT_EQ(run(ImporterForm::Xsd, common::removeComments, "<!-").text, "<!-");
   EXPECT_EQ(run(ImporterForm::Xsd, common::replaceParams, "&amp").output,
             "Escape character without termination found amp\n");
-  EXPECT_EQ(run(ImporterForm::Xsd, common::replaceParams, "&").output, "Escape character without termination found \n");
+  EXPECT_EQ(run(ImporterForm::Xsd, common::replaceParams, "&").output,
+            "Escape character without termination found \n");
 }
 
 // Loading goes through the parameters reader's list, as in a run.

@@ -16,8 +16,8 @@ TEST(TextUtils, BlankClassFollowsSignedRule) {
     bool word;
   };
   const Case cases[] = {
-      {0, false, false},  {1, true, false},    {32, true, false},  {33, false, true},
-      {127, false, true}, {128, true, false},  {255, true, false},
+      {0, false, false},  {1, true, false},   {32, true, false},  {33, false, true},
+      {127, false, true}, {128, true, false}, {255, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.byte);
