@@ -10,9 +10,19 @@ build=$root/build
 bin=$build/bin
 demo=$build/demo
 jobs=${MR_JOBS:-2}
-dsn=MRDEMO
+params=$root/tests/data/demo/demo.params
 user=demo
 password=demo
+
+# A header setting of the demo parameters file (KEY=value, any case), or "".
+setting() {
+  [[ -f $params ]] || return 0
+  sed -n "s/^[[:space:]]*$1[[:space:]]*=[[:space:]]*//Ip" "$params" | head -n 1 | tr -d "\r\"'"
+}
+# The data source the demo parameters file names (MRDEMO without one).
+dsn=$(setting KEL_DB)
+dsn=${dsn:-MRDEMO}
+schema=$(setting SCHEMA)
 
 bash "$root/scripts/install-deps.sh"
 
@@ -36,7 +46,6 @@ for p in "${programs[@]}"; do
   echo "--- $p ended with status $status"
 done
 
-params=$root/tests/data/demo/demo.params
 if [[ -f $params && -x $bin/xsdload ]]; then
   echo
   echo "=== Import of the demo schema into message set DEMO"
@@ -53,6 +62,6 @@ if [[ -x $bin/setshow ]]; then
   echo
   echo "=== Message sets in the demo repository"
   status=0
-  "$bin/setshow" "$dsn" "$user" "$password" </dev/null || status=$?
+  "$bin/setshow" "$dsn" "$user" "$password" ${schema:+"$schema"} </dev/null || status=$?
   echo "--- setshow ended with status $status"
 fi
