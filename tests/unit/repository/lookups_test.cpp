@@ -1,0 +1,93 @@
+// Finding elements and types of the message set by name.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sqlite_repository.h"
+
+namespace {
+
+using repotest::RepositoryTest;
+
+class LookupTest : public RepositoryTest {
+ protected:
+  void SetUp() override {
+    RepositoryTest::SetUp();
+    // 500: simple (has a length); 501: complex (has a type); padded names.
+    seed("INSERT INTO M_ELEMENT (PROJECT, ID_VALUE, TYPE_ID, MAX_LENGTH_ID, NAME) VALUES (101, 500, 50105, 499, "
+         "'simple   ')");
+    seed("INSERT INTO M_ELEMENT (PROJECT, ID_VALUE, TYPE_ID, MAX_LENGTH_ID, NAME) VALUES (101, 501, 498, 0, 'complex')");
+    seed("INSERT INTO M_ELEMENT (PROJECT, ID_VALUE, TYPE_ID, MAX_LENGTH_ID, NAME) VALUES (55, 600, 1, 2, 'elsewhere')");
+    seed("INSERT INTO M_TYPE (PROJECT, ID_VALUE, NAME) VALUES (101, 498, 'A_B_TYPE  ')");
+    seed("INSERT INTO M_TYPE (PROJECT, ID_VALUE, NAME) VALUES (101, 497, 'C-D_TYPE')");
+  }
+};
+
+struct ElementCase {
+  const char* note;
+  const char* name;
+  int hasLength;
+  int id;
+  int typeOrLength;
+  int elementsReused;
+  int typesReused;
+  bool mismatch;
+};
+
+TEST_F(LookupTest, FindElementByName) {
+  const ElementCase cases[] = {
+      {"simple found as simple, trailing blanks stored", "simple", 1, 500, 499, 1, 0, false},
+      {"complex found as complex", "complex", 0, 501, 498, 0, 1, false},
+      {"simple where a type is expected", "simple", 0, 500, 499, 1, 0, true},
+      {"complex where a length is expected", "complex", 1, 501, 498, 0, 1, true},
+      {"not in the set", "missing", 1, 0, 0, 0, 0, false},
+      {"only in another set", "elsewhere", 1, 0, 0, 0, 0, false},
+  };
+  open();
+  for (const ElementCase& k : cases) {
+    SCOPED_TRACE(k.note);
+    rs.errSw = 0;
+    ctx.counters = {};
+    mark();
+    int id = 0;
+    int other = 0;
+    repo::findElementByName(ctx, k.name, &id, &other, k.hasLength);
+    EXPECT_EQ(id, k.id);
+    EXPECT_EQ(other, k.typeOrLength);
+    EXPECT_EQ(ctx.counters.elementsReused, k.elementsReused);
+    EXPECT_EQ(ctx.counters.typesReused, k.typesReused);
+    EXPECT_EQ(rs.errSw, k.mismatch ? 1 : 0);
+    EXPECT_EQ(out(), k.mismatch ? "***** Error - Element " + std::string(k.name) +
+                                      " already exists in message set and is a different type\n"
+                                : std::string());
+  }
+}
+
+TEST_F(LookupTest, FindTypeByNameUsesTheStoredForm) {
+  open();
+  int id = 0;
+  repo::findTypeByName(ctx, "A-B", &id);
+  EXPECT_EQ(id, 498);
+  repo::findTypeByName(ctx, "C-D", &id);
+  EXPECT_EQ(id, 0);
+  rs.form = common::ImporterForm::Dtd;
+  repo::findTypeByName(ctx, "C-D", &id);
+  EXPECT_EQ(id, 497);
+  EXPECT_EQ(ctx.counters.typesReused, 0);
+  EXPECT_EQ(out(), "");
+  EXPECT_EQ(rs.errSw, 0);
+}
+
+TEST_F(LookupTest, DatabaseFailureLeavesThePlacesAlone) {
+  open();
+  ASSERT_EQ(repotest::runSql(ctx.dbc.get(), "DROP TABLE M_ELEMENT", nullptr), "");
+  int id = 0;
+  int other = 0;
+  repo::findElementByName(ctx, "simple", &id, &other, 1);
+  EXPECT_EQ(id, 0);
+  EXPECT_EQ(out().rfind("*****Database error -1 during SQLExecDirect in routine findElementByName SQLSTATE ", 0), 0u)
+      << out();
+  EXPECT_EQ(rs.errSw, 1);
+}
+
+}  // namespace
