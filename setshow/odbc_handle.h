@@ -18,6 +18,9 @@ class OdbcHandle {
   SQLHANDLE get() const { return handle_; }
   SQLHANDLE* out() { return &handle_; }
   void reset() {
+    // NOTE: psqlodbc leaks a statement's prepared plan when a statement whose
+    // execution failed is freed without being closed first.
+    if (handle_ != SQL_NULL_HANDLE && type_ == SQL_HANDLE_STMT) SQLFreeStmt(handle_, SQL_CLOSE);
     if (handle_ != SQL_NULL_HANDLE) SQLFreeHandle(type_, handle_);
     handle_ = SQL_NULL_HANDLE;
   }

@@ -216,7 +216,8 @@ TEST_P(SetpurgeTest, UnknownNameEndsWith100AndDeletesNothing) {
   const std::string out = normalized(res.out);
   EXPECT_EQ(out.rfind(head() + "Looking for message set NOSUCH in " + prefix() + "PROJECT table\n", 0), 0u) << out;
   EXPECT_TRUE(hasLine(out, "*****Database error 100 during SQLFetch in routine getKELInfo SQLSTATUS ")) << out;
-  EXPECT_EQ(lines(out).back(), "Messageset NOSUCH not found in PROJECT table");
+  EXPECT_TRUE(out.size() > 45 && out.substr(out.size() - 45) == "Messageset NOSUCH not found in PROJECT table\n")
+      << out;
   EXPECT_EQ(out.find("Deleting"), std::string::npos);
   EXPECT_EQ(rowsOf(120), counts(kAllTables));
   EXPECT_EQ(rowsOf(101)[19], 1);

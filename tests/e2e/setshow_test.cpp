@@ -1,0 +1,163 @@
+// setshow end to end: every message set by key with its messages by
+// identifier, two statements active on one connection, and the statuses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+class SetshowTest : public E2eTest {
+ protected:
+  std::string prefix() { return repo().prefix(); }
+
+  void addSet(int key, int nextId, const std::string& name) {
+    ASSERT_TRUE(exec("INSERT INTO " + prefix() + "PROJECT (PROJECT_KEY, NEXT_ID, NAME) VALUES (" +
+                     std::to_string(key) + ", " + std::to_string(nextId) + ", '" + name + "')"));
+  }
+  void addMessage(int key, int id, const std::string& identifier) {
+    ASSERT_TRUE(exec("INSERT INTO " + prefix() + "M_MESSAGE (PROJECT, ID_VALUE, IDENTIFIER) VALUES (" +
+                     std::to_string(key) + ", " + std::to_string(id) + ", '" + identifier + "')"));
+  }
+
+  std::string head() {
+    return "TAVU Message Set list utility V1.1\n"
+           "Connecting to database " + repo().dsn() + " using " + repo().user() + " pw ********\n"
+           "Connected to database " + repo().dsn() + "\n";
+  }
+  static constexpr const char* kHeader = "\nId   NxtElem Name\n   Msg ID Message Name\n\n";
+};
+
+TEST_P(SetshowTest, ListsSetsByKeyEachWithItsMessagesByIdentifier) {
+  addSet(1234, 5, "BIG");
+  addSet(7, 42, "SEVEN  ");  // stored blank-padded, shown as stored
+  addMessage(1234, 10, "TEN_MSG");
+  addMessage(1234, 3, "THREE_MSG");
+  addMessage(7, 1, "ONE_MSG");
+  addMessage(555, 2, "ORPHAN_MSG");  // no set 555: never listed
+
+  const std::string expected = head() + kHeader +
+                               "00007 000042 SEVEN  \n"
+                               "   000001 ONE_MSG\n"
+                               "00101 001000 DEMO\n"  // a set without messages
+                               "01234 000005 BIG\n"
+                               "   000003 THREE_MSG\n"
+                               "   000010 TEN_MSG\n";
+  // The schema name with or without its point.
+  for (const std::string& schema : {repo().schema(), prefix()}) {
+    SCOPED_TRACE(schema);
+    RunResult res = run("setshow", {repo().dsn(), repo().user(), repo().password(), schema});
+    EXPECT_EQ(res.status, 0);
+    EXPECT_EQ(res.out, expected);
+  }
+}
+
+TEST_P(SetshowTest, EmptyProjectTableIsStillAListing) {
+  ASSERT_TRUE(exec("DELETE FROM " + prefix() + "PROJECT"));
+  RunResult res = run("setshow", repo().toolArgs());
+  EXPECT_EQ(res.status, 0);
+  const std::string out = res.out;
+  ASSERT_EQ(out.rfind(head() + kHeader, 0), 0u) << out;
+  // The fetch's SQL_NO_DATA is reported; the driver gives no SQLSTATE for it.
+  EXPECT_EQ(out.substr(head().size() + std::string(kHeader).size()),
+            "***** Unable to retrieve SQLSTATE\n"
+            "*****Database error 100 during SQLFetch in routine main SQLSTATUS \n");
+}
+
+TEST_P(SetshowTest, UsageAndRefusedArgumentsDoNotConnect) {
+  const std::string usage =
+      "\nsetshow V1.00\n\nCommand usage is:\n\n"
+      "  setshow KEL_Database_Name DB_Userid DB_Password {Schema_name}\n\n";
+  const auto& r = repo();
+  struct Case {
+    const char* note;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no password", {r.dsn(), r.user()}, usage},
+      {"asked for", {"/?", r.dsn(), r.user(), r.password()}, usage},
+      {"statement text as schema", {r.dsn(), r.user(), r.password(), "PROJECT;--"},
+       "***** Schema_name PROJECT;-- is not a plain SQL identifier\n"},
+      {"argument too long", {std::string(600, 'd'), r.user(), r.password()},
+       "***** KEL_Database_Name is longer than 511 characters\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    RunResult res = run("setshow", c.args);
+    EXPECT_EQ(res.status, 1);
+    EXPECT_EQ(res.out, "TAVU Message Set list utility V1.1\n" + c.message);
+  }
+}
+
+TEST_P(SetshowTest, UnreadableProjectTableEndsWithStatus2) {
+  RunResult res = run("setshow", {repo().dsn(), repo().user(), repo().password(), "no_such_schema"});
+  EXPECT_EQ(res.status, 2);
+  EXPECT_TRUE(hasLine(res.out, "Unable to access PROJECT table in database " + repo().dsn())) << res.out;
+  EXPECT_EQ(res.out.find("NxtElem"), std::string::npos);
+}
+
+TEST_P(SetshowTest, DatabaseErrorStopsTheListingWithStatus2) {
+  addSet(7, 42, "SEVEN");
+  ASSERT_TRUE(exec("DROP TABLE " + prefix() + "M_MESSAGE"));
+  RunResult res = run("setshow", repo().toolArgs());
+  EXPECT_EQ(res.status, 2);
+  std::vector<std::string> out = lines(res.out);
+  ASSERT_GE(out.size(), 8u) << res.out;
+  EXPECT_EQ(out[7], "00007 000042 SEVEN");
+  // The first failing call on the message statement ends both loops.
+  const std::string state = backend() == Backend::Postgres ? "42P01" : "HY000";
+  EXPECT_TRUE(matches(out[8], "\\*\\*\\*\\*\\*Database error -1 during SQL(Prepare|Execute) in routine "
+                              "getAllMessages SQLSTATUS " + state))
+      << res.out;
+  EXPECT_EQ(res.out.find("00101"), std::string::npos) << res.out;
+}
+
+MR_E2E_BOTH_BACKENDS(SetshowTest);
+
+// Statements carry the schema name: a second schema with tables of the same
+// names is listed and purged on its own.
+TEST_F(PostgresTest, ToolsWorkInTheSchemaTheyAreGiven) {
+  const std::string other = repo().schema() + "_b";
+  ASSERT_TRUE(exec("CREATE SCHEMA " + other));
+  struct DropOther {
+    Repository& r;
+    std::string s;
+    ~DropOther() { r.exec("DROP SCHEMA " + s + " CASCADE"); }
+  } dropOther{repo(), other};
+  const char* tables[] = {"PROJECT",       "M_MESSAGE",     "M_ELEMENT",          "M_TYPE",
+                          "M_LENGTH",      "TYPE_MEMBER",   "M_ATTRIBUTE",        "M_MEMBER_ATTRIBUTE",
+                          "M_CATEGORY",    "M_CONTEXT_TAG", "M_VALID_VALUE",      "M_CONST_DEF",
+                          "M_TRANSACTION", "VALID_VALUE_MEMBER", "CATEGORY_MEMBER", "MSG_CONTEXTTAG_MBR",
+                          "TRANSACTION_MEMBER", "PROJECT_DEP_MEMBER", "USER_MEMBER", "REG_PLUGIN_MEMBER"};
+  for (const char* t : tables) {
+    ASSERT_TRUE(exec(std::string("CREATE TABLE ") + other + "." + t + " (LIKE " + repo().prefix() + t + ")"));
+  }
+  ASSERT_TRUE(exec("INSERT INTO " + other + ".PROJECT (PROJECT_KEY, NEXT_ID, NAME) VALUES (101, 7, 'DEMO_B')"));
+  ASSERT_TRUE(exec("INSERT INTO " + other + ".M_MESSAGE (PROJECT, ID_VALUE, IDENTIFIER) VALUES (101, 6, 'B_MSG')"));
+
+  const std::vector<std::string> onOther = {repo().dsn(), repo().user(), repo().password(), other};
+  RunResult res = run("setshow", onOther);
+  EXPECT_EQ(res.status, 0);
+  EXPECT_TRUE(hasLine(res.out, "00101 000007 DEMO_B")) << res.out;
+  EXPECT_TRUE(hasLine(res.out, "   000006 B_MSG")) << res.out;
+  EXPECT_FALSE(hasLine(res.out, "00101 001000 DEMO")) << res.out;
+
+  std::vector<std::string> purgeArgs = onOther;
+  purgeArgs.insert(purgeArgs.begin(), "101");
+  res = run("setpurge", purgeArgs);
+  EXPECT_EQ(res.status, 0);
+  EXPECT_TRUE(hasLine(res.out, "Message set DEMO_B found in PROJECT table Project key 101 nextElementId 7"))
+      << res.out;
+  EXPECT_EQ(query("SELECT COUNT(*) FROM " + other + ".PROJECT"), (Rows{{"0"}}));
+  EXPECT_EQ(query("SELECT COUNT(*) FROM " + other + ".M_MESSAGE"), (Rows{{"0"}}));
+  // The test's own schema keeps its set.
+  EXPECT_EQ(query("SELECT NAME FROM " + repo().prefix() + "PROJECT"), (Rows{{"DEMO"}}));
+  EXPECT_EQ(query("SELECT COUNT(*) FROM " + repo().prefix() + "M_ATTRIBUTE"), (Rows{{"1"}}));
+}
+
+}  // namespace
+}  // namespace e2e
