@@ -59,6 +59,14 @@ TEST_P(HarnessTest, RunsInTheWorkingFolderThroughThePrivateDataSource) {
                                                  "; exit 246"});
   EXPECT_EQ(lines(r.out), (std::vector<std::string>{"hello", "DEMO"})) << r.err;
   EXPECT_EQ(r.status, -10);
+
+  // PostgreSQL really checks the password, so password handling is tested.
+  if (backend() == Backend::Postgres) {
+    RunResult bad = repo().run("/bin/sh", {"-c", "echo 'SELECT 1' | isql -b -v " + repo().dsn() + " " +
+                                                     repo().user() + " wrong-password"});
+    EXPECT_NE(bad.status, 0) << bad.out;
+    EXPECT_NE(bad.out.find("password authentication failed"), std::string::npos) << bad.out;
+  }
 }
 
 MR_E2E_BOTH_BACKENDS(HarnessTest);
