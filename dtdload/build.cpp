@@ -1,0 +1,240 @@
+// buildMessage and ProcessChildren: types, elements, lengths, attribute
+// elements, type members and member attributes, reusing what exists.
+#include "build.h"
+
+#include <cstdint>
+#include <cstring>
+#include <unordered_set>
+
+#include "declarations.h"
+#include "text_utils.h"
+
+namespace dtd {
+
+int findNextAttr(DtdRun& run, const char* elementName, int lastItem) {
+  auto& con = run.rs.con;
+  const bool trace = run.rs.parms.trace;
+  if (trace) con.print("==> findNextAttr elementName=%s, lastItem=%d\n", elementName, lastItem);
+  int found = -1;
+  auto it = run.tables.attributesOf.find(elementName);
+  if (it != run.tables.attributesOf.end()) {
+    for (int row : it->second) {
+      if (row > lastItem) {
+        found = row;
+        break;
+      }
+    }
+  }
+  if (trace) con.print("<== findNextAttr returned attrKey=%d\n", found);
+  return found;
+}
+
+int findFirstAttr(DtdRun& run, const char* elementName) { return findNextAttr(run, elementName, -1); }
+
+void reuseElement(DtdRun& run, int e, int firstAttr) {
+  DtdElement& el = run.tables.elements[static_cast<std::size_t>(e)];
+  auto built = run.tables.builtElements.find(el.name);
+  if (built != run.tables.builtElements.end()) {
+    const DtdElement& other = run.tables.elements[static_cast<std::size_t>(built->second)];
+    el.kelId = other.kelId;
+    el.typeOrLengthId = other.typeOrLengthId;
+    el.reused |= kReused;
+    return;
+  }
+  const bool simple = (el.flags & kLeaf) != 0 && firstAttr == -1;
+  int id = 0;
+  int typeOrLength = 0;
+  repo::findElementByName(run.repo, el.name, &id, &typeOrLength, simple ? 1 : 0);
+  if (id != 0) {
+    el.kelId = id;
+    el.typeOrLengthId = typeOrLength;
+    el.reused |= kReused;
+    run.tables.builtElements.emplace(el.name, e);
+    if (run.rs.parms.verbose) run.rs.con.print("Element %s id %d found in database, reused\n", el.name, id);
+  }
+}
+
+void reuseAttribute(DtdRun& run, int a) {
+  DtdAttribute& at = run.tables.attributes[static_cast<std::size_t>(a)];
+  auto built = run.tables.builtAttributes.find(at.attributeName);
+  if (built != run.tables.builtAttributes.end()) {
+    const DtdAttribute& other = run.tables.attributes[static_cast<std::size_t>(built->second)];
+    at.kelId = other.kelId;
+    at.lengthId = other.lengthId;
+    at.reused |= kReused;
+    return;
+  }
+  int id = 0;
+  int lengthId = 0;
+  repo::findElementByName(run.repo, at.attributeName, &id, &lengthId, 1);
+  if (id != 0) {
+    at.kelId = id;
+    at.lengthId = lengthId;
+    at.reused |= kReused;
+    run.tables.builtAttributes.emplace(at.attributeName, a);
+    if (run.rs.parms.verbose) run.rs.con.print("Attribute %s id %d found in database, reused\n", at.attributeName, id);
+  }
+}
+
+namespace {
+
+struct ChildUse {
+  int row;
+  bool mandatory;
+  bool repeat;
+};
+
+bool isPassedOver(const std::string& item) { return item[0] == '#' || item == "EMPTY" || item == "ANY"; }
+
+// Everything of ProcessChildren between entering a level and leaving it.
+void processLevel(DtdRun& run, int e) {
+  auto& con = run.rs.con;
+  auto& rs = run.rs;
+  const auto& parms = rs.parms;
+  DtdTables& t = run.tables;
+  auto row = [&t](int i) -> DtdElement& { return t.elements[static_cast<std::size_t>(i)]; };
+
+  if (run.depth > kMaxDepth) {
+    rs.setError();
+    con.print("***** Error - Maximum element depth exceeded (%d)\n", run.depth);
+    con.print(" check for loop in DTD structure\n");
+    con.print("current element names for each level are:\n");
+    for (int d = 0; d < run.depth; ++d) con.print(" %s\n", run.levelNames[static_cast<std::size_t>(d)].c_str());
+    return;
+  }
+  char* name = row(e).name;
+  if (parms.changeBadNames && hasBadNameChars(name)) {
+    con.print("transforming name from %s ", name);
+    transformBadName(name);
+    con.print("to %s\n", name);
+  }
+  if (parms.ignoreBadNames && hasBadNameChars(name)) {
+    con.print("<== ProcessChildren - Element name %s has colons or periods - ignoring the element\n", name);
+    row(e).ignoredForName = true;
+    return;
+  }
+
+  const int firstAttr = findFirstAttr(run, name);
+  reuseElement(run, e, firstAttr);
+  if (row(e).kelId != 0) {
+    if (parms.trace) con.print("<== ProcessChildren: reusing var %d kelId %d\n", e, row(e).kelId);
+    return;
+  }
+
+  if ((row(e).flags & kLeaf) != 0 && firstAttr == -1) {
+    if (rs.errSw != 0) return;
+    const int length = repo::createLength(run.repo, name);
+    const int id = repo::createElement(run.repo, name, repo::kStringTypeId, length);
+    row(e).typeOrLengthId = length;
+    row(e).kelId = id;
+    t.builtElements.emplace(name, e);
+    repo::insertLanguageNames(run.repo, id, name);
+    return;
+  }
+
+  std::vector<int> attrs;
+  std::unordered_set<int> attrIds;
+  for (int a = firstAttr; a != -1; a = findNextAttr(run, name, a)) {
+    reuseAttribute(run, a);
+    DtdAttribute& at = t.attributes[static_cast<std::size_t>(a)];
+    if (at.kelId == 0) {
+      if (rs.errSw != 0) continue;
+      const std::string repoName = parms.insertAttrs ? std::string("(XML.attr)") + at.attributeName
+                                                     : std::string(at.attributeName);
+      at.lengthId = repo::createLength(run.repo, repoName.c_str());
+      at.kelId = repo::createElement(run.repo, repoName.c_str(), repo::kStringTypeId, at.lengthId);
+      t.builtAttributes.emplace(at.attributeName, a);
+      repo::insertLanguageNames(run.repo, at.kelId, at.attributeName);
+      attrs.push_back(a);
+      attrIds.insert(at.kelId);
+    } else if (!attrIds.insert(at.kelId).second) {
+      con.print("duplicate attribute %s id %d for element %s ignored\n", at.attributeName, at.kelId, name);
+    } else {
+      attrs.push_back(a);
+    }
+  }
+
+  std::vector<ChildUse> children;
+  if ((row(e).flags & kLeaf) == 0) {
+    std::unordered_set<int> listed;
+    for (const ContentItem& item : listContentItems(row(e).contentModel, row(e).groupMark)) {
+      if (rs.errSw != 0) break;
+      if (isPassedOver(item.name)) continue;
+      const int c = findDtdElement(run, item.name.c_str());
+      if (c == -1) {
+        con.print("***** ERROR - could not locate element for %s\n", item.name.c_str());
+        rs.setError();
+        continue;
+      }
+      if (!listed.insert(c).second) {
+        con.print("Element %s used more than once in type definition\n", row(c).name);
+        continue;
+      }
+      children.push_back({c, item.mandatory, item.repeat});
+      if (parms.trace) {
+        con.print("working on compound item varnum %d maxItems %d\n", c, static_cast<int>(children.size()) - 1);
+      }
+      ProcessChildren(run, c);
+    }
+  }
+
+  if (rs.errSw != 0) return;
+  const int type = repo::createType(run.repo, name);
+  if (rs.errSw != 0) return;
+  const int id = repo::createElement(run.repo, name, type, 0);
+  row(e).kelId = id;
+  row(e).typeOrLengthId = type;
+  t.builtElements.emplace(name, e);
+  if (rs.errSw == 0) repo::insertLanguageNames(run.repo, id, name);
+
+  std::int16_t seq = 1;
+  for (int a : attrs) {
+    if (rs.errSw != 0) break;
+    const DtdAttribute& at = t.attributes[static_cast<std::size_t>(a)];
+    repo::createTypeMember(run.repo, type, at.kelId, seq++, 0, 0, name, at.attributeName);
+    repo::createMemberAttr(run.repo, run.repo.nextMbrAttr, type, at.kelId);
+  }
+  for (const ChildUse& c : children) {
+    if (rs.errSw != 0) break;
+    const DtdElement& child = row(c.row);
+    if (child.ignoredForName) continue;
+    repo::createTypeMember(run.repo, type, child.kelId, seq++, c.mandatory ? 1 : 0, c.repeat ? 1 : 0, name,
+                           child.name);
+    if ((child.flags & kLeaf) != 0) repo::createMemberAttr(run.repo, run.repo.nextMbrAttr, type, child.kelId);
+  }
+  if (parms.trace) {
+    con.print("<== ProcessChildren: Finished processing var %d %s errSw %d\n", e, name, rs.errSw);
+  }
+}
+
+}  // namespace
+
+void ProcessChildren(DtdRun& run, int e) {
+  const DtdElement& el = run.tables.elements[static_cast<std::size_t>(e)];
+  if (run.rs.parms.trace) {
+    run.rs.con.print("==> ProcessChildren: var %d %s errSw %d depth %d\n", e, el.name, run.rs.errSw, run.depth);
+  }
+  if (run.rs.errSw != 0) return;
+  ++run.depth;
+  run.levelNames.resize(static_cast<std::size_t>(run.depth));
+  run.levelNames.back() = el.name;
+  processLevel(run, e);
+  --run.depth;
+}
+
+void buildMessage(DtdRun& run, int root) {
+  ProcessChildren(run, root);
+  auto& rs = run.rs;
+  const std::string messageName = rs.parms.messageName + "_MSG";
+  const DtdElement& r = run.tables.elements[static_cast<std::size_t>(root)];
+  if (rs.errSw != 0) return;
+  const int type = repo::createType(run.repo, messageName.c_str());
+  if (rs.errSw == 0) repo::createMessage(run.repo, messageName.c_str(), type);
+  if (rs.errSw == 0 && !r.ignoredForName) {
+    repo::createTypeMember(run.repo, type, r.kelId, 1, 1, 0, messageName.c_str(), r.name);
+  }
+  if (rs.errSw == 0) repo::updateNextElementId(run.repo);
+  if (rs.errSw == 0) repo::updateParserType(run.repo);
+}
+
+}  // namespace dtd

@@ -1,0 +1,31 @@
+// Everything one dtdload run owns: settings, error switch, tables, handles.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dtd_tables.h"
+#include "repository.h"
+#include "run_state.h"
+#include "source_text.h"
+
+namespace dtd {
+
+struct DtdRun {
+  explicit DtdRun(console::Console& c) : rs(c, common::ImporterForm::Dtd), repo(rs) {}
+
+  common::RunState rs;
+  DtdTables tables;
+  EntityTable entities;
+  common::SourceText text;  // the loaded, then the resolved DTD text
+  repo::RepositoryContext repo;
+
+  // Walk state of the build: depth and the element name at each level.
+  int depth = 0;
+  std::vector<std::string> levelNames;
+};
+
+// Low 32 bits of an address, for the trace lines that show one as 0x%x.
+unsigned traceAddress(const void* p);
+
+}  // namespace dtd

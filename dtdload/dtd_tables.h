@@ -1,0 +1,102 @@
+// The tables of one dtdload run: elements and attributes of the declarations,
+// parameter entities, and the counters of declarations met.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "source_text.h"
+
+namespace dtd {
+
+constexpr std::uint8_t kLeaf = 0x01;       // content "EMPTY", "ANY" or "#PCDATA"
+constexpr std::uint8_t kMandatory = 0x02;  // occurrence bits (kept for the report)
+constexpr std::uint8_t kRepeat = 0x04;
+constexpr std::uint8_t kReused = 0x01;     // identifiers taken over, not created
+
+// One ELEMENT declaration. Names point into the resolved text, which lives
+// until the end of the run.
+struct DtdElement {
+  int kelId = 0;
+  int typeOrLengthId = 0;  // type of a complex element, length of a simple one
+  char* name = nullptr;
+  char* contentModel = nullptr;
+  std::uint8_t flags = 0;
+  std::uint8_t reused = 0;
+  char groupMark = 0;         // "?", "*" or "+" behind the outermost ")", else 0
+  bool ignoredForName = false;  // left out of the repository for its name
+};
+
+// One attribute definition of an ATTLIST declaration.
+struct DtdAttribute {
+  int kelId = 0;
+  int lengthId = 0;
+  char* elementName = nullptr;
+  char* attributeName = nullptr;
+  std::uint8_t typeBits = 0;
+  std::uint8_t reused = 0;
+};
+
+constexpr std::uint8_t kAttrFixed = 0x01;
+constexpr std::uint8_t kAttrRequired = 0x02;
+constexpr std::uint8_t kAttrImplied = 0x04;
+constexpr std::uint8_t kAttrCdata = 0x08;
+constexpr std::uint8_t kAttrTokenized = 0x20;
+constexpr std::uint8_t kAttrNotation = 0x40;
+
+struct DtdTables {
+  std::vector<DtdElement> elements;      // numbered from 0 in declaration order
+  std::vector<DtdAttribute> attributes;  // last row is size() - 1
+  // First element row per name (under the CHANGEBADNAMES transform when on).
+  std::unordered_map<std::string, int> elementIndex;
+  // Attribute rows per element name, in table order.
+  std::unordered_map<std::string, std::vector<int>> attributesOf;
+  // Rows that already carry repository identifiers, by name.
+  std::unordered_map<std::string, int> builtElements;
+  std::unordered_map<std::string, int> builtAttributes;
+
+  int elementDecls = 0;
+  int entityDecls = 0;
+  int attlistDecls = 0;
+};
+
+constexpr std::uint8_t kOwnsValue = 0x01;
+
+// One parameter entity. A value read from a file is owned by the table
+// (kOwnsValue); names and literal values live in the EntityPool.
+struct EntityEntry {
+  const char* name = nullptr;
+  const char* value = nullptr;
+  std::uint8_t flags = 0;
+  bool resolving = false;  // its file is being resolved right now
+};
+
+// Stores names and literal values; returned pointers stay valid for the run.
+class EntityPool {
+ public:
+  const char* add(std::string_view text) { return texts_.emplace_back(text).c_str(); }
+
+ private:
+  std::deque<std::string> texts_;
+};
+
+struct EntityTable {
+  std::vector<EntityEntry> rows;
+  std::unordered_map<std::string, int> index;  // first row per name: the first declaration binds
+  EntityPool pool;
+  std::deque<common::SourceText> ownedValues;
+  std::vector<std::string> expanding;  // names being expanded, innermost last
+  std::vector<std::string> openFiles;  // SYSTEM files being resolved
+  long long totalSysEntityLength = 0;
+  long long expansions = 0;
+  bool limitReported = false;
+  // Limits of the expansion (see entities.h); tests lower them.
+  std::size_t maxResolvedLength = 64u * 1024u * 1024u;
+  long long maxExpansions = 10'000'000;
+};
+
+}  // namespace dtd

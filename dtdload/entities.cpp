@@ -1,0 +1,465 @@
+// Parameter entity resolution (declarations, references, SYSTEM files,
+// comments, CDATA, the DOCTYPE wrapper) and conditional sections.
+#include "entities.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "source_loader.h"
+#include "text_utils.h"
+
+namespace dtd {
+
+using common::isBlankClass;
+using common::skipBlanks;
+using common::skipToBlank;
+
+unsigned traceAddress(const void* p) {
+  return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p) & 0xffffffffu);
+}
+
+namespace {
+
+bool startsWith(const char* p, const char* prefix) {
+  // Byte by byte, so the comparison stops at the text's terminating zero.
+  while (*prefix != '\0') {
+    if (*p != *prefix) return false;
+    ++p;
+    ++prefix;
+  }
+  return true;
+}
+
+// Refuses further expansion once a limit was passed; reports it once.
+bool overLimit(DtdRun& run, const std::string& name, std::size_t outSize, std::size_t adding) {
+  EntityTable& et = run.entities;
+  if (et.limitReported) return true;
+  if (outSize + adding > et.maxResolvedLength) {
+    run.rs.con.print("***** Error - resolved DTD text exceeds %zu bytes at entity %s - expansion stopped\n",
+                     et.maxResolvedLength, name.c_str());
+  } else if (et.expansions > et.maxExpansions) {
+    run.rs.con.print("***** Error - more than %lld entity references expanded at entity %s - expansion stopped\n",
+                     et.maxExpansions, name.c_str());
+  } else {
+    return false;
+  }
+  et.limitReported = true;
+  run.rs.setError();
+  return true;
+}
+
+int appendEntityRow(DtdRun& run, char* name, const char* value, std::uint8_t flags) {
+  EntityTable& et = run.entities;
+  EntityEntry row;
+  row.name = et.pool.add(name);
+  row.value = value;
+  row.flags = flags;
+  et.rows.push_back(row);
+  const int key = static_cast<int>(et.rows.size()) - 1;
+  et.index.emplace(row.name, key);  // keeps an earlier row of the same name
+  return key;
+}
+
+}  // namespace
+
+void resolveEntities(DtdRun& run, common::SourceText& text, std::size_t maxLength) {
+  auto& con = run.rs.con;
+  const bool trace = run.rs.parms.trace;
+  char* t = text.data();
+  if (trace) con.print("==> resolveEntities buffer=0x%x, maxlength=%zu\n", traceAddress(t), maxLength);
+  if (t == nullptr) return;
+  const bool hasPercent = std::strchr(t, '%') != nullptr;
+  // The DOCTYPE wrapper is removed also from a text without "%": left in
+  // place, the declaration scan would pass over the first declaration inside.
+  if (!hasPercent && std::strstr(t, "<!DOCTYPE") == nullptr) {
+    if (trace) con.print("<== resolveEntities buffer=0x%x\n", traceAddress(t));
+    return;
+  }
+  if (trace && hasPercent) con.print("percent signs found in buffer\n");
+
+  std::string out;
+  out.reserve(std::min(std::strlen(t) + 1024, run.entities.maxResolvedLength));
+  bool inDoctype = false;
+  char* p = common::skipToTag(t);
+  while (*p != '\0') {
+    if (*p == '%') {
+      std::size_t n = 0;
+      while (n < kMaxEntityName && p[1 + n] != '\0' && p[1 + n] != ';') ++n;
+      std::string name(p + 1, n);
+      if (p[1 + n] == ';') {
+        p += n + 2;
+        insertReplacement(run, name, out);
+      } else {
+        con.print("***** Error - Unable to find end of entity name %s\n", name.c_str());
+        ++p;  // the "%" is dropped; the would-be name is copied as text
+      }
+    } else if (startsWith(p, "<!ENTITY")) {
+      p = skipBlanks(parseEntityDecl(run, p));
+    } else if (startsWith(p, "<!--")) {
+      char* end = std::strstr(p + 4, "-->");
+      if (end == nullptr) {
+        con.print("***** ERROR - no end of comment found\n");
+        run.rs.setError();
+        break;
+      }
+      p = skipBlanks(end + 3);
+    } else if (startsWith(p, "<![CDATA[")) {
+      char* end = std::strstr(p, "]]>");
+      char* stop = end == nullptr ? p + std::strlen(p) : end + 3;
+      out.append(p, stop);
+      p = stop;
+    } else if (startsWith(p, "<!DOCTYPE")) {
+      char* bracket = std::strchr(p, '[');
+      if (bracket == nullptr) {
+        con.print("Unable to find begin bracket for <!DOCTYPE\n");
+        run.rs.setError();
+        break;
+      }
+      p = skipBlanks(bracket + 1);
+      inDoctype = true;
+    } else if (inDoctype && startsWith(p, "]>")) {
+      con.print("found end of DOCTYPE entry\n");
+      con.print("skipping rest of input\n");
+      break;
+    } else {
+      out.push_back(*p++);
+    }
+  }
+
+  common::SourceText resolved;
+  if (!resolved.allocate(out.size(), 32)) {
+    con.print("***** Error - unable to allocate storage for the resolved DTD text\n");
+    run.rs.setError();
+  } else {
+    std::memcpy(resolved.data(), out.data(), out.size());
+  }
+  text = std::move(resolved);
+  if (trace) con.print("<== resolveEntities buffer=0x%x, length=%zu\n", traceAddress(text.data()), out.size());
+}
+
+int insertReplacement(DtdRun& run, const std::string& entityName, std::string& out) {
+  auto& con = run.rs.con;
+  EntityTable& et = run.entities;
+  const bool trace = run.rs.parms.trace;
+  if (trace) con.print("==> insertReplacement entityName=%s\n", entityName.c_str());
+  ++et.expansions;
+  if (overLimit(run, entityName, out.size(), 0)) return 0;
+
+  auto it = et.index.find(entityName);
+  if (it == et.index.end()) {
+    con.print("***** Error - ENTITY not found for entity name %s\n", entityName.c_str());
+    run.rs.setError();
+    return 0;
+  }
+  const int key = it->second;
+  const EntityEntry& row = et.rows[static_cast<std::size_t>(key)];
+  if (row.resolving || std::find(et.expanding.begin(), et.expanding.end(), entityName) != et.expanding.end()) {
+    con.print("***** Error - entity %s refers to itself - not expanded\n", entityName.c_str());
+    run.rs.setError();
+    return 0;
+  }
+  if (trace) con.print("found entity in table - entKey=%d, valueptr=0x%x\n", key, traceAddress(row.value));
+
+  const std::size_t start = out.size();
+  et.expanding.push_back(entityName);
+  const char* v = row.value == nullptr ? "" : row.value;
+  while (*v != '\0' && !et.limitReported) {
+    if (*v != '%') {
+      const char* run_end = v;
+      while (*run_end != '\0' && *run_end != '%') ++run_end;
+      const auto len = static_cast<std::size_t>(run_end - v);
+      if (overLimit(run, entityName, out.size(), len)) break;
+      out.append(v, len);
+      v = run_end;
+      continue;
+    }
+    const char* semi = std::strchr(v + 1, ';');
+    if (semi == nullptr) {
+      con.print("***** Missing termination for entity name %s\n", v);
+      run.rs.setError();
+      ++v;
+      continue;
+    }
+    const auto n = static_cast<std::size_t>(semi - v - 1);
+    if (n > kMaxEntityName) {
+      const std::string taken(v + 1, kMaxEntityName);
+      con.print("***** Error - Unable to find end of entity name %s\n", taken.c_str());
+      ++v;
+      continue;
+    }
+    insertReplacement(run, std::string(v + 1, n), out);
+    v = semi + 1;
+  }
+  et.expanding.pop_back();
+  const auto written = static_cast<int>(out.size() - start);
+  if (trace) con.print("<== insertReplacement entityName=%s length %d\n", entityName.c_str(), written);
+  return written;
+}
+
+char* parseEntityDecl(DtdRun& run, char* p) {
+  ++run.tables.entityDecls;
+  char* decl = skipBlanks(p + 8);
+  char* end = common::skipToTagEnd(decl);
+  char* next = end;
+  if (*end == '>') {
+    *end = '\0';
+    next = end + 1;
+  }
+  if (*decl == '%') {
+    processParsedEntity(run, skipBlanks(decl + 1));
+  } else if (*decl == '\0') {
+    run.rs.con.print("***** Incomplete entity definition found\n");
+    run.rs.setError();
+  } else {
+    run.rs.con.print("***** Unparsed entity ignored %s\n", decl);
+  }
+  return next;
+}
+
+void processParsedEntity(DtdRun& run, char* p) {
+  auto& con = run.rs.con;
+  const bool trace = run.rs.parms.trace;
+  if (trace) con.print("==> processParsedEntity ptr=%s\n", p);
+  char* name = p;
+  char* nameEnd = skipToBlank(p);
+  char* value = nameEnd;
+  if (*nameEnd != '\0') {
+    *nameEnd = '\0';
+    value = skipBlanks(nameEnd + 1);
+  }
+  // A name or value missing before the declaration's end is never taken
+  // from the text that follows the declaration.
+  if (*name == '\0' || *value == '\0') {
+    con.print("***** Incomplete entity definition found\n");
+    run.rs.setError();
+    return;
+  }
+
+  if ((startsWith(value, "SYSTEM") || startsWith(value, "PUBLIC")) && isBlankClass(value[6])) {
+    if (value[0] == 'S') {
+      handleSystemEntity(run, name, value + 7);
+    } else {
+      handlePublicEntity(run, name, value + 7);
+    }
+  } else {
+    if (*value == '"' || *value == '\'') {
+      const char quote = *value++;
+      char* close = std::strchr(value, quote);
+      if (close != nullptr) {
+        *close = '\0';
+      } else {
+        con.print("***** unmatched quotes error in entity %s value %s\n", name, value);
+      }
+    }
+    common::replaceParams(run.rs, name);
+    common::replaceParams(run.rs, value);
+    appendEntityRow(run, name, run.entities.pool.add(value), 0);
+  }
+  if (trace) {
+    reportEntityTable(run);
+    con.print("<== processParsedEntity key=%d ptr=%s\n", static_cast<int>(run.entities.rows.size()) - 1, name);
+  }
+}
+
+IsolatedValue isolateValue(DtdRun& run, char* p) {
+  auto& con = run.rs.con;
+  const bool trace = run.rs.parms.trace;
+  if (trace) con.print("==> isolateValue value=%s\n", p);
+  p = skipBlanks(p);
+  IsolatedValue r{p, p};
+  if (*p == '"' || *p == '\'') {
+    const char quote = *p++;
+    r.value = p;
+    char* close = std::strchr(p, quote);
+    if (close == nullptr) {
+      r.rest = p + std::strlen(p);
+    } else {
+      *close = '\0';
+      r.rest = close + 1;
+    }
+  } else {
+    // Unquoted: runs to the next blank or the end of the declaration.
+    char* end = skipToBlank(p);
+    r.rest = end;
+    if (*end != '\0') {
+      *end = '\0';
+      r.rest = end + 1;
+    }
+  }
+  if (trace) con.print("<== isolateValue retValue=%s\n", r.value);
+  return r;
+}
+
+namespace {
+
+bool isNdata(const char* rest) {
+  rest = skipBlanks(rest);
+  return std::strlen(rest) > 6 && startsWith(rest, "NDATA") && isBlankClass(rest[5]);
+}
+
+}  // namespace
+
+void handleSystemEntity(DtdRun& run, char* name, char* p) {
+  auto& con = run.rs.con;
+  EntityTable& et = run.entities;
+  const bool trace = run.rs.parms.trace;
+  if (trace) con.print("==> handleSystemEntity name=%s\n", name);
+  const IsolatedValue file = isolateValue(run, p);
+  if (isNdata(file.rest)) {
+    con.print("Skipped non-parsed system entity %s\n", file.value);
+  } else {
+    con.print("System entity found - file=%s\n", file.value);
+    // A file that is being resolved already (it declares itself, directly
+    // or through others) would be read without end.
+    const std::string path(file.value);
+    if (std::find(et.openFiles.begin(), et.openFiles.end(), path) != et.openFiles.end()) {
+      con.print("***** Error - entity %s refers to itself - not expanded\n", name);
+      run.rs.setError();
+    } else if (std::FILE* f = std::fopen(file.value, "rb"); f != nullptr) {
+      long size = -1;
+      if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+      std::rewind(f);
+      if (size == 0) {
+        con.print("File referenced by system entity is zero length %s\n", file.value);
+        common::replaceParams(run.rs, name);
+        appendEntityRow(run, name, et.pool.add(""), 0);
+      } else if (size > 0) {
+        common::SourceText buf;
+        const auto len = static_cast<std::size_t>(size);
+        if (!buf.allocate(len, 16) || std::fread(buf.data(), 1, len, f) != len) {
+          con.print("***** Error - unable to read system entity file %s\n", file.value);
+          run.rs.setError();
+        } else {
+          common::replaceParams(run.rs, name);
+          const int key = appendEntityRow(run, name, nullptr, kOwnsValue);
+          et.rows[static_cast<std::size_t>(key)].resolving = true;
+          et.openFiles.push_back(path);
+          resolveEntities(run, buf, 2 * len + 131072);
+          et.openFiles.pop_back();
+          common::SourceText& owned = et.ownedValues.emplace_back(std::move(buf));
+          EntityEntry& row = et.rows[static_cast<std::size_t>(key)];
+          row.resolving = false;
+          row.value = owned.data() == nullptr ? et.pool.add("") : owned.data();
+          if (trace) {
+            con.print("buffer returned from resolveEntities was 0x%x\n", traceAddress(row.value));
+            con.print("processed entity %d name %s value %s\n", key, row.name, row.value);
+          }
+          et.totalSysEntityLength += static_cast<long long>(std::strlen(row.value));
+          if (trace) con.print("totalSysEntityLength now %lld\n", et.totalSysEntityLength);
+        }
+      }
+      std::fclose(f);
+    }
+  }
+  if (trace) con.print("<== handleSystemEntity name=%s totalSysEntityLength %lld\n", name, et.totalSysEntityLength);
+}
+
+void handlePublicEntity(DtdRun& run, char* name, char* p) {
+  auto& con = run.rs.con;
+  const bool trace = run.rs.parms.trace;
+  if (trace) con.print("==> handlePublicEntity name=%s\n", name);
+  const IsolatedValue pub = isolateValue(run, p);
+  if (*pub.value != '\0') {
+    const IsolatedValue sys = isolateValue(run, pub.rest);
+    if (*sys.value != '\0' && !isNdata(sys.rest)) {
+      con.print("Public entity found - name %s value=%s %s\n", name, pub.value, sys.value);
+    }
+  }
+  if (trace) {
+    con.print("<== handlePublicEntity name=%s totalSysEntityLength %lld\n", name,
+              run.entities.totalSysEntityLength);
+  }
+}
+
+namespace {
+
+// Deeper nesting than this is refused rather than recursed into.
+constexpr int kMaxSectionDepth = 1000;
+
+// false when the nesting was refused; the walk then stops.
+bool blankSection(DtdRun& run, char* p, bool ignored, int depth) {
+  if (depth > kMaxSectionDepth) {
+    run.rs.con.print("***** Error - conditional sections nested more than %d deep\n", kMaxSectionDepth);
+    run.rs.setError();
+    return false;
+  }
+  char* q = p;
+  for (int i = 0; i < 3 && *q != '\0'; ++i) *q++ = ' ';
+  while (*q != '\0' && *q != '[') *q++ = ' ';
+  if (*q == '[') *q++ = ' ';
+
+  while (*q != '\0' && !startsWith(q, "]]>")) {
+    if (ignored) {
+      *q++ = ' ';
+      continue;
+    }
+    if (startsWith(q, "<![")) {
+      char* kw = skipBlanks(q + 3);
+      if (startsWith(kw, "CDATA")) {
+        // Step past the CDATA's first "]" so that its "]]>" does not end this section.
+        char* end = std::strstr(kw, "]]>");
+        if (end == nullptr) {
+          q = kw + std::strlen(kw);
+          break;
+        }
+        q = end + 1;
+      } else if (startsWith(kw, "INCLUDE") || startsWith(kw, "IGNORE")) {
+        if (!blankSection(run, q, kw[1] == 'G', depth + 1)) return false;
+      }
+    }
+    ++q;
+  }
+  if (startsWith(q, "]]>")) {
+    q[0] = q[1] = q[2] = ' ';
+  }
+  return true;
+}
+
+}  // namespace
+
+bool blankConditionalSection(DtdRun& run, char* p, bool ignored) { return blankSection(run, p, ignored, 1); }
+
+void processConditionalSections(DtdRun& run, char* text) {
+  if (text == nullptr) return;
+  const std::size_t length = std::strlen(text);
+  std::size_t i = 0;
+  while (i < length) {
+    char* p = text + i;
+    if (!startsWith(p, "<![")) {
+      ++i;
+      continue;
+    }
+    char* kw = skipBlanks(p + 3);
+    if (*kw == '\0') {
+      run.rs.con.print("unmatched entry found in DTD\n");
+      run.rs.setError();
+      return;
+    }
+    if (startsWith(kw, "CDATA")) {
+      char* end = std::strstr(p + 8, "]]>");
+      i = end == nullptr ? length : static_cast<std::size_t>(end - text) + 3;
+    } else if (startsWith(kw, "INCLUDE")) {
+      if (!blankConditionalSection(run, p, false)) return;
+      i += 3;
+    } else if (startsWith(kw, "IGNORE")) {
+      if (!blankConditionalSection(run, p, true)) return;
+      i += 3;
+    } else {
+      i += 3;
+    }
+  }
+}
+
+void reportEntityTable(DtdRun& run) {
+  auto& con = run.rs.con;
+  con.print("\nEntity Table\n");
+  int key = 0;
+  for (const EntityEntry& row : run.entities.rows) {
+    con.print("%4.4d 0x%x 0x%x %s\n", key++, static_cast<unsigned>(row.flags & kOwnsValue),
+              traceAddress(row.value), row.name);
+  }
+}
+
+}  // namespace dtd

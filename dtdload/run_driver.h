@@ -1,0 +1,29 @@
+// The dtdload run: command line, parameters file, repository context,
+// DTD passes, build, commit or rollback, totals.
+#pragma once
+
+#include "dtd_run.h"
+
+namespace dtd {
+
+// Exit statuses of a run. A failed connection returns connectToKEL's result
+// and an unreadable message set getKELInfo's non-zero result instead.
+enum class ExitStatus : int {
+  Ok = 0,                 // committed, or a report-only run without errors
+  Usage = 1,              // usage shown; also a DTD file that cannot be opened
+  RootNotFound = -1,      // ROOTELEMENT names no ELEMENT declaration
+  TablesNotMade = -2,     // the attributes or entities table could not be made
+  DuplicateMessage = -10, // the message set holds the message already
+  DtdUnreadable = 100,    // the DTD files could not be read into one text
+  NoDtdFiles = 101,       // the parameters file names no readable DTD file
+  ContextUnreadable = 102,  // getKELInfo returned 0 but set errSw
+  DtdErrors = 110,        // the DTD had errors; nothing was built
+  RolledBack = 120,       // errors during the build; the changes were rolled back
+  ParametersErrors = 200, // the parameters file contained errors
+  ParametersOpen = 201,   // the parameters file cannot be opened
+};
+
+// Runs one import; returns the process exit status.
+int runDtdload(DtdRun& run, int argc, const char* const* argv);
+
+}  // namespace dtd
