@@ -44,7 +44,7 @@ const DeclIndex::SchemaDecls& schemaDecls(XsdRun& run, int schemaId) {
 }  // namespace
 
 int poolName(XsdRun& run, std::string_view name) {
-  return run.rs.names.insert(name, run.rs.parms.trace ? &run.rs.con : nullptr);
+  return common::insertName(run.rs, name);
 }
 
 QName splitQName(std::string_view name) {

@@ -1,0 +1,133 @@
+// Derivation: member order of extensions and restrictions over three levels,
+// simpleContent, simple type chains and the derivation errors.
+#include "derivation.h"
+
+#include "model_fixture.h"
+
+namespace {
+
+using modeltest::schema;
+using Lines = std::vector<std::string>;
+
+class Derivation : public modeltest::ModelTest {};
+
+TEST_F(Derivation, DerivedTypesCopyBaseMembersBeforeTheirOwn) {
+  scanFixture("three_level_derivation.xsd");
+  walk("root");
+  ASSERT_EQ(run.rs.errSw, 0) << out.text();
+  const int extended = typeNamed("Extended");
+  const int restricted = typeNamed("Restricted");
+  const int level3 = typeNamed("Level3");
+  EXPECT_EQ(elementMembers(extended), (Lines{"a", "b", "c"}));
+  EXPECT_EQ(attributeMembers(extended), (Lines{"x", "y"}));
+  // A restriction keeps all of the base's members and reads none of its own.
+  EXPECT_EQ(elementMembers(restricted), (Lines{"a", "b"}));
+  EXPECT_EQ(attributeMembers(restricted), (Lines{"x"}));
+  EXPECT_EQ(elementMembers(level3), (Lines{"a", "b", "c", "d"}));
+  EXPECT_EQ(attributeMembers(level3), (Lines{"x", "y", "z"}));
+  // The attribute pass over the middle base meets its complexContent.
+  EXPECT_EQ(messages(), Lines{"*****Warning: baseId 7 child 8 typeId 5 elemType 8 ignored in addBaseAttributesToType"});
+}
+
+TEST_F(Derivation, SimpleContentTypesHoldOnlyTheirOwnAttributes) {
+  scanFixture("simple_content.xsd");
+  walk("root");
+  ASSERT_EQ(run.rs.errSw, 0) << out.text();
+  EXPECT_EQ(element("title").datatype, 0);
+  EXPECT_EQ(element("title").type, typeNamed("title_ANON"));
+  EXPECT_EQ(elementMembers(typeNamed("title_ANON")), Lines{});
+  EXPECT_EQ(attributeMembers(typeNamed("title_ANON")), Lines{"lang"});
+  // A user-defined base brings none of its attributes.
+  EXPECT_EQ(attributeMembers(typeNamed("price_ANON")), Lines{"note"});
+  EXPECT_EQ(messages(), Lines{"*****Warning: Unrecognized type in simpleType id 16 child 19 elemType=2"});
+}
+
+TEST_F(Derivation, SimpleTypesReduceToTheBuiltInDatatypeAtTheirRoot) {
+  // Rows: 1 schema, 2 r, 3 complexType, 4 sequence, 5 element e of type S1,
+  // then the case's declarations from row 6.
+  struct Case {
+    const char* note;
+    const char* decls;
+    int datatype;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"two restrictions down to int",
+       R"(<xsd:simpleType name="S1"><xsd:restriction base="S2"/></xsd:simpleType>
+          <xsd:simpleType name="S2"><xsd:restriction base="xsd:int"><xsd:maxInclusive value="9"/></xsd:restriction></xsd:simpleType>)",
+       23, {}},
+      {"a list", R"(<xsd:simpleType name="S1"><xsd:list itemType="xsd:int"/></xsd:simpleType>)", 0,
+       {"*****Error - no restriction element for simpleType 6", "*****Error - no base type for SimpleType 6"}},
+      {"a union", R"(<xsd:simpleType name="S1"><xsd:union memberTypes="xsd:int xsd:date"/></xsd:simpleType>)", 0,
+       {"*****Error - no restriction element for simpleType 6", "*****Error - no base type for SimpleType 6"}},
+      {"a chain ending in a list",
+       R"(<xsd:simpleType name="S1"><xsd:restriction base="S2"/></xsd:simpleType>
+          <xsd:simpleType name="S2"><xsd:list itemType="xsd:int"/></xsd:simpleType>)",
+       0, {"*****Error - no restriction element for simpleType 8", "*****Error - no base type for SimpleType 6"}},
+      {"a chain that returns to itself",
+       R"(<xsd:simpleType name="S1"><xsd:restriction base="S2"/></xsd:simpleType>
+          <xsd:simpleType name="S2"><xsd:restriction base="S1"/></xsd:simpleType>)",
+       0,
+       {"*****Error - simpleType S1 refers to itself: S1 -> S2 -> S1 (XMLid=6)",
+        "*****Error - no base type for SimpleType 6"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    modeltest::ModelRun t;
+    t.scan(schema(std::string(R"(<xsd:element name="r"><xsd:complexType><xsd:sequence><xsd:element name="e" type="S1"/>)"
+                              "</xsd:sequence></xsd:complexType></xsd:element>") +
+                  c.decls));
+    t.walk("r");
+    EXPECT_EQ(t.messages(), c.expected);
+    EXPECT_EQ(t.run.rs.errSw, c.expected.empty() ? 0 : 1);
+    EXPECT_EQ(t.element("e").datatype, c.datatype);
+  }
+}
+
+TEST_F(Derivation, ComplexContentErrors) {
+  struct Case {
+    const char* note;
+    const char* body;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"neither restriction nor extension",
+       R"(<xsd:element name="r"><xsd:complexType><xsd:complexContent/></xsd:complexType></xsd:element>)",
+       {"*****Error: No restriction or extension found for complexContent id=4"}},
+      // A built-in base leaves the base name empty; the lookup of the empty
+      // name finds the first nameless child of the schema, if any.
+      {"built-in base, every schema child named",
+       R"(<xsd:element name="r"><xsd:complexType><xsd:complexContent><xsd:restriction base="xsd:anyType"/>)"
+       R"(</xsd:complexContent></xsd:complexType></xsd:element>)",
+       {"*****Error - unable to locate type name ", "*****Error: Unable to find base type for complexContent child=5"}},
+      {"built-in base after a nameless import",
+       R"(<xsd:import namespace="urn:x"/><xsd:element name="r"><xsd:complexType><xsd:complexContent>)"
+       R"(<xsd:restriction base="xsd:anyType"/></xsd:complexContent></xsd:complexType></xsd:element>)",
+       {"*****Error - Base type for XMLid=2 must be complexType"}},
+      {"base names an element",
+       R"(<xsd:element name="B" type="xsd:string"/><xsd:element name="r"><xsd:complexType><xsd:complexContent>)"
+       R"(<xsd:extension base="B"/></xsd:complexContent></xsd:complexType></xsd:element>)",
+       {"*****Error - Base type for XMLid=2 must be complexType"}},
+      {"two types extending each other",
+       R"(<xsd:complexType name="A"><xsd:complexContent><xsd:extension base="B"/></xsd:complexContent></xsd:complexType>
+          <xsd:complexType name="B"><xsd:complexContent><xsd:extension base="A"/></xsd:complexContent></xsd:complexType>
+          <xsd:element name="r" type="A"/>)",
+       // The attribute pass over B does not test the switch, so its warning follows.
+       {"*****Error - complexType A refers to itself: A -> B -> A (XMLid=7)",
+        "*****Warning: baseId 5 child 6 typeId 2 elemType 8 ignored in addBaseAttributesToType"}},
+      {"a type extending itself",
+       R"(<xsd:complexType name="A"><xsd:complexContent><xsd:extension base="A"/></xsd:complexContent></xsd:complexType>
+          <xsd:element name="r" type="A"/>)",
+       {"*****Error - complexType A refers to itself: A -> A (XMLid=4)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    modeltest::ModelRun t;
+    t.scan(schema(c.body));
+    t.walk("r");
+    EXPECT_EQ(t.messages(), c.expected);
+    EXPECT_EQ(t.run.rs.errSw, 1);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// Name resolution: prefixes to schemas (nearest declaration, imports),
+// unprefixed and base names in the own schema, document order, the root.
+#include "resolution.h"
+
+#include "model_fixture.h"
+
+namespace {
+
+class Resolution : public modeltest::ModelTest {};
+using modeltest::schema;
+using namespace xsd::kinds;
+
+TEST(SplitQName, CutsAtTheFirstColon) {
+  struct Case {
+    const char* name;
+    const char* prefix;
+    const char* local;
+  };
+  const Case cases[] = {
+      {"Address", "", "Address"}, {"tns:Address", "tns", "Address"}, {"a:b:c", "a", "b:c"}, {":x", "", "x"}, {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const xsd::QName q = xsd::splitQName(c.name);
+    EXPECT_EQ(q.prefix, c.prefix);
+    EXPECT_EQ(q.local, c.local);
+  }
+}
+
+class PrefixedRefs : public modeltest::ModelTest {
+ protected:
+  void SetUp() override {
+    scanFixture("prefixed_refs.xsd");
+    scanFixture("imported_address.xsd");  // a second top-level schema, as an import leaves it
+    mainSchema = 1;
+    importedSchema = run.xml.tags[0].lastChild;
+    ASSERT_NE(importedSchema, mainSchema);
+  }
+  // The global element Address of a schema.
+  int addressIn(int schemaId) {
+    for (int c = run.xml.tags[static_cast<std::size_t>(schemaId)].firstChild; c != 0;
+         c = run.xml.tags[static_cast<std::size_t>(c)].nextSibling) {
+      if (run.xml.tags[static_cast<std::size_t>(c)].elemType == kElement && text(run.xml.tags[static_cast<std::size_t>(c)].name) == "Address") return c;
+    }
+    return 0;
+  }
+  // The n-th element reference tag, in document order.
+  int refTag(int n) {
+    for (int i = 1; i <= run.xml.tagCount(); ++i) {
+      if (run.xml.tags[static_cast<std::size_t>(i)].ref != 0 && n-- == 0) return i;
+    }
+    return 0;
+  }
+  int mainSchema = 0;
+  int importedSchema = 0;
+};
+
+TEST_F(PrefixedRefs, PrefixesSelectTheSchemaOfTheNearestDeclaration) {
+  struct Case {
+    const char* note;
+    int ref;  // index of the ref tag in document order
+    bool imported;
+  };
+  const Case cases[] = {
+      {"tns bound on the schema tag to the main namespace", 0, false},
+      {"imp bound to the imported schema's target namespace", 1, true},
+      {"no prefix: the referencing tag's own schema, default namespace ignored", 2, false},
+      {"tns redeclared on the enclosing complexType wins below it", 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    const int ref = refTag(c.ref);
+    EXPECT_EQ(xsd::findElementRefFromName(run, run.xml.tags[static_cast<std::size_t>(ref)].ref, ref),
+              addressIn(c.imported ? importedSchema : mainSchema));
+  }
+  EXPECT_EQ(out.text(), "");
+  EXPECT_EQ(run.rs.errSw, 0);
+}
+
+TEST_F(PrefixedRefs, PrefixWithoutLoadedSchemaPrintsBothMessages) {
+  // zz is bound to a namespace that no loaded schema has; "undeclared" is bound nowhere.
+  const int zz = refTag(3);
+  const int undeclared = refTag(4);
+  EXPECT_EQ(xsd::findElementRefFromName(run, run.xml.tags[static_cast<std::size_t>(zz)].ref, zz), 0);
+  EXPECT_EQ(xsd::findElementRefFromName(run, run.xml.tags[static_cast<std::size_t>(undeclared)].ref, undeclared), 0);
+  EXPECT_EQ(out.text(), "*****Error - could not find schema element for prefix zz id " + std::to_string(zz) +
+                            " zz:Address\n"
+                            "*****Error - unable to locate element for name zz:Address\n"
+                            "*****Error - could not find schema element for prefix undeclared id " +
+                            std::to_string(undeclared) +
+                            " undeclared:Address\n"
+                            "*****Error - unable to locate element for name undeclared:Address\n");
+  EXPECT_EQ(run.rs.errSw, 1);
+}
+
+TEST_F(PrefixedRefs, BaseNamesAreLookedUpWithoutPrefixInTheOwnSchema) {
+  // base="tns:Base" with tns bound to the imported namespace still finds the
+  // main schema's Base: the scan keeps only the part after the colon.
+  const int extension = tagNamed(kExtension, "");
+  const int base = xsd::findTypeIdFromName(run, extension, run.xml.tags[static_cast<std::size_t>(extension)].baseName);
+  EXPECT_EQ(base, tagNamed(kComplexType, "Base"));
+  EXPECT_EQ(run.xml.tags[static_cast<std::size_t>(base)].parent, mainSchema);
+}
+
+TEST_F(Resolution, TypeNamesFindTheFirstTopLevelTagOfAnyKind) {
+  scan(schema(R"(
+  <xsd:element name="Code" type="xsd:string"/>
+  <xsd:complexType name="Code"/>
+  <xsd:element name="root"><xsd:complexType><xsd:sequence>
+    <xsd:element name="c" type="Code"/>
+  </xsd:sequence></xsd:complexType></xsd:element>)"));
+  EXPECT_EQ(xsd::findTypeIdFromName(run, 1, name("Code")), 2);
+  walk("root");
+  EXPECT_NE(out.text().find("*****Error - unrecognized element type 1 for element c id 7\n"), std::string::npos)
+      << out.text();
+  EXPECT_EQ(run.rs.errSw, 1);
+}
+
+TEST_F(Resolution, MissingTypeNamesPrintTheirMessages) {
+  scan(schema(R"(<xsd:element name="e" type="Nowhere"/><xsd:element name="f" type="zz:T"/>)"));
+  EXPECT_EQ(xsd::findTypeIdFromName(run, 2, name("Nowhere")), 0);
+  EXPECT_EQ(xsd::findTypeIdFromName(run, 3, name("zz:T")), 0);
+  EXPECT_EQ(out.text(),
+            "*****Error - unable to locate type name Nowhere\n"
+            "*****Error - no schema element found for type id 3 zz:T\n"
+            "*****Error - unable to locate type name zz:T\n");
+  EXPECT_EQ(run.rs.errSw, 1);
+}
+
+TEST_F(Resolution, AnonymousTypeIsTheFirstTypeChild) {
+  scan(schema(R"(
+  <xsd:element name="keyed"><xsd:key name="k"><xsd:selector xpath="."/><xsd:field xpath="@id"/></xsd:key>
+    <xsd:complexType/><xsd:simpleType/></xsd:element>
+  <xsd:element name="bare"><xsd:unique name="u"/></xsd:element>)"));
+  EXPECT_EQ(xsd::findAnonType(run, tagNamed(kElement, "keyed")), tagNamed(kComplexType, ""));
+  EXPECT_EQ(xsd::findAnonType(run, tagNamed(kElement, "bare")), 0);
+  EXPECT_EQ(out.text(), "");
+}
+
+TEST_F(Resolution, RootIsTheFirstElementTagOfThatNameGlobalOrLocal) {
+  scan(schema(R"(
+  <xsd:complexType name="Order"><xsd:sequence><xsd:element name="item" type="xsd:string"/></xsd:sequence></xsd:complexType>
+  <xsd:element name="item" type="Order"/>)"));
+  EXPECT_EQ(xsd::findRoot(run, "item"), 4);
+  EXPECT_EQ(xsd::findRoot(run, "Order"), -1);  // a type, not an element
+  EXPECT_EQ(out.text(), "");
+  EXPECT_EQ(run.rs.errSw, 0);
+  EXPECT_EQ(xsd::findRoot(run, "Missing"), -1);
+  EXPECT_EQ(out.text(), "*****rootName not found in name table Missing\n");
+  EXPECT_EQ(run.rs.errSw, 1);
+}
+
+}  // namespace
