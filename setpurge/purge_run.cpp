@@ -94,11 +94,15 @@ int getKELInfo(PurgeRun& run) {
                         0,                             // buffer length (input only)
                         &run.nameIndicator);           // SQL_NTS
   reportStmtError(run, rc, "SQLBindParameter1", "getKELInfo");
-  SQLRETURN firstFailure = rc;
+  SQLRETURN firstFailure = SQL_SUCCESS;
+  const auto keepFirst = [&firstFailure](SQLRETURN code) {
+    if (firstFailure == SQL_SUCCESS) firstFailure = code;
+  };
+  keepFirst(rc);
 
   rc = execDirect(run, sql);
   reportStmtError(run, rc, "SQLExecDirect", "getKELInfo");
-  if (firstFailure == SQL_SUCCESS) firstFailure = rc;
+  keepFirst(rc);
   if (rc == SQL_SUCCESS) {
     rc = SQLFetch(run.stmt.get());
     // A missing set is reported too: the run ends on it.
@@ -111,21 +115,21 @@ int getKELInfo(PurgeRun& run) {
       rc = SQLGetData(run.stmt.get(), 1, SQL_C_SSHORT, &key, 0, &keyInd);
       reportStmtError(run, rc, "SQLGetData1", "getKELInfo");
       // Deleting by a key that was never read would hit another set.
-      if (firstFailure == SQL_SUCCESS) firstFailure = rc;
+      keepFirst(rc);
       run.projectKey = key;
       rc = SQLGetData(run.stmt.get(), 2, SQL_C_SLONG, &nextId, 0, &nextIdInd);
       reportStmtError(run, rc, "SQLGetData2", "getKELInfo");
     } else if (rc == SQL_NO_DATA) {
       run.out.print("Messageset %s not found in PROJECT table\n", run.args.messageSet.c_str());
-      firstFailure = rc;
+      keepFirst(rc);
     } else {
       run.out.print("Error fetching row - rc=%d\n", rc);
-      firstFailure = rc;
+      keepFirst(rc);
     }
   }
   rc = SQLFreeStmt(run.stmt.get(), SQL_CLOSE);
   reportStmtError(run, rc, "SQLFreeStmt", "getKELInfo");
-  if (firstFailure == SQL_SUCCESS) firstFailure = rc;
+  keepFirst(rc);
   return firstFailure;
 }
 
