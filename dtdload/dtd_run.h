@@ -1,6 +1,7 @@
 // Everything one dtdload run owns: settings, error switch, tables, handles.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct DtdRun {
   EntityTable entities;
   common::SourceText text;  // the loaded, then the resolved DTD text
   repo::RepositoryContext repo;
+
+  // Rows the Elements and Attributes Tables are made with; both grow.
+  std::size_t initialRows = 8193;
 
   // Walk state of the build: depth and the element name at each level.
   int depth = 0;

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 #include <ctime>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "build.h"
@@ -23,7 +25,7 @@ namespace {
 constexpr std::size_t kMaxArgument = 511;
 constexpr std::size_t kMaxUserOrPassword = 63;
 constexpr std::size_t kMaxMessageName = 127;
-constexpr std::size_t kInitialRows = 8193;
+constexpr std::size_t kInitialEntities = 2049;
 
 int status(ExitStatus s) { return static_cast<int>(s); }
 
@@ -116,6 +118,20 @@ void releaseStorage(DtdRun& run) {
   run.rs.files.clear();
 }
 
+// The tables are made at their first capacity; false when that failed.
+bool makeTables(DtdRun& run) {
+  try {
+    run.tables.elements.reserve(run.initialRows);
+    run.tables.attributes.reserve(run.initialRows);
+    run.entities.rows.reserve(kInitialEntities);
+  } catch (const std::length_error&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int runDtdload(DtdRun& run, int argc, const char* const* argv) {
@@ -124,9 +140,10 @@ int runDtdload(DtdRun& run, int argc, const char* const* argv) {
   auto& parms = rs.parms;
 
   con.print("DTD Import Utility V1.05 (%s)\n", bannerDate().c_str());
-  run.tables.elements.reserve(kInitialRows);
-  run.tables.attributes.reserve(kInitialRows);
-  run.entities.rows.reserve(2049);
+  if (!makeTables(run)) {
+    con.print("Error allocating storage for attributes or entities table\n");
+    return status(ExitStatus::TablesNotMade);
+  }
 
   char stamp[32] = {};
   const std::time_t now = std::time(nullptr);
@@ -221,7 +238,7 @@ int runDtdload(DtdRun& run, int argc, const char* const* argv) {
   } else {
     con.print("root element (%s) found as element %d\n", parms.rootElement.c_str(), root);
     buildMessage(run, root);
-    repo::endTransaction(run.repo, "Main");
+    repo::endTransaction(run.repo);
     printSummary(run);
     if (rs.errSw != 0) result = status(ExitStatus::RolledBack);
   }

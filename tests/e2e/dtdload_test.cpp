@@ -69,6 +69,16 @@ TEST_P(DtdloadTest, SimpleRootBecomesOneElementAndTheMessage) {
   EXPECT_EQ(out.find(repo().password()), std::string::npos);
 }
 
+TEST_P(DtdloadTest, ParametersFileOverridesSwitchesAndEmptyCredentialsAreIgnored) {
+  // Empty user and password leave the file's in force; a fourth positional
+  // argument is ignored; REPORTONLY=N overrides -r.
+  RunResult r = import("<!ELEMENT note (#PCDATA)>\n", "note", "REPORTONLY=N\n", {"", "", "fourth", "-r", "-verbose"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(count("M_MESSAGE"), 1);
+  EXPECT_TRUE(matches(r.out, R"([\s\S]*\nCreated M_MESSAGE entry for message note_MSG messageId \d+ typeId \d+\n[\s\S]*)"))
+      << r.out;
+}
+
 const char* const kOrderDtd =
     "<?xml version=\"1.0\"?>\n"
     "<!-- orders -->\n"
@@ -241,7 +251,7 @@ TEST_P(DtdloadTest, EntitiesSystemFilesAndConditionalSections) {
       "<![%with.notes;[ <!ELEMENT note (#PCDATA)> ]]>\n"
       "<![%with.extras;[ <!ELEMENT note (extra)> <![INCLUDE[ <!ELEMENT extra EMPTY> ]]> ]]>\n"
       "<!ELEMENT qty (#PCDATA)>\n",
-      "kit", "", {"-d"});
+      "kit", "", {"-d", "-t"});
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(hasLine(r.out, "System entity found - file=mod/parts.ent"));
   EXPECT_TRUE(hasLine(r.out, "File referenced by system entity is zero length empty.ent"));
