@@ -21,7 +21,7 @@ void OdbcHandle::reset() {
   }
 }
 
-RepositoryContext::~RepositoryContext() {
+void RepositoryContext::release() {
   stmt.reset();
   if (connected) {
     // No rollback here: an abandoned transaction is the database's affair.
@@ -30,7 +30,8 @@ RepositoryContext::~RepositoryContext() {
     SQLDisconnect(dbc.get());
     connected = false;
   }
-  // dbc, then env, are freed by their owners in reverse declaration order.
+  dbc.reset();
+  env.reset();
 }
 
 int connectToKEL(RepositoryContext& ctx, const char* dsn, const char* user, const char* password) {

@@ -104,7 +104,10 @@ struct RepositoryContext {
   RepositoryContext& operator=(const RepositoryContext&) = delete;
   // Frees the handles of a run that did not reach endTransaction; never
   // rolls back, and a failing disconnect on this path goes unreported.
-  ~RepositoryContext();
+  ~RepositoryContext() { release(); }
+  // What the destructor does, for callers that must drop the connection
+  // earlier; harmless after endTransaction.
+  void release();
 
   common::RunState& rs;
   OdbcApi api;

@@ -4,29 +4,29 @@
 
 #include <string>
 
-#include "sqlite_repository.h"
+#include "test_repository.h"
 
 namespace {
 
-using repotest::kDsn;
-using repotest::kPassword;
+using repotest::kSqlitePassword;
 using repotest::RepositoryTest;
 
-using ConnectionTest = RepositoryTest;
+using ConnectionTest = repotest::BackendTest;
+using SqliteConnectionTest = RepositoryTest;
 
-TEST_F(ConnectionTest, ConnectsWithTheMaskedPassword) {
-  EXPECT_EQ(repo::connectToKEL(ctx, kDsn, "tester", kPassword), 0);
-  EXPECT_EQ(out(),
-            "Connecting to database mr_unit using tester pw ********\n"
-            "Connection successful mr_unit\n");
+TEST_P(ConnectionTest, ConnectsWithTheMaskedPassword) {
+  EXPECT_EQ(repo::connectToKEL(ctx, dsn(), rs.parms.dbUser.c_str(), password().c_str()), 0);
+  EXPECT_EQ(out(), "Connecting to database " + std::string(dsn()) + " using " + rs.parms.dbUser +
+                       " pw ********\n"
+                       "Connection successful " + dsn() + "\n");
   EXPECT_EQ(rs.errSw, 0);
   SQLUINTEGER autocommit = 1;
   SQLGetConnectAttr(ctx.dbc.get(), SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr);
   EXPECT_EQ(autocommit, SQL_AUTOCOMMIT_OFF);
 }
 
-TEST_F(ConnectionTest, UnknownDataSourceGivesTheDriverManagerState) {
-  EXPECT_EQ(repo::connectToKEL(ctx, "no_such_dsn", "tester", kPassword), -1);
+TEST_F(SqliteConnectionTest, UnknownDataSourceGivesTheDriverManagerState) {
+  EXPECT_EQ(repo::connectToKEL(ctx, "no_such_dsn", "tester", kSqlitePassword), -1);
   EXPECT_EQ(out(),
             "Connecting to database no_such_dsn using tester pw ********\n"
             "*****Database error -1 during SQLConnect in routine connectToKEL SQLSTATE IM002\n"
@@ -44,18 +44,20 @@ SQLRETURN diagFails(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLSMALLINT, SQLPOINTER
   return SQL_ERROR;
 }
 
-TEST_F(ConnectionTest, ConnectWithInfoIsAFailure) {
+TEST_P(ConnectionTest, ConnectWithInfoIsAFailure) {
   ctx.api.connect = &connectWithInfo;
-  EXPECT_EQ(repo::connectToKEL(ctx, kDsn, "tester", kPassword), 1);
+  EXPECT_EQ(repo::connectToKEL(ctx, dsn(), rs.parms.dbUser.c_str(), password().c_str()), 1);
   EXPECT_NE(out().find("*****Database error 1 during SQLConnect in routine connectToKEL SQLSTATE"),
             std::string::npos);
-  EXPECT_NE(out().find("\nDatabase connection to mr_unit failed\n"), std::string::npos);
+  EXPECT_NE(out().find("\nDatabase connection to " + std::string(dsn()) + " failed\n"), std::string::npos);
   EXPECT_EQ(rs.errSw, 1);
-  // The open connection is closed by the context without any report.
+  // The connection that did open is closed by the context, silently.
   mark();
+  ctx.release();
+  EXPECT_EQ(out(), "");
 }
 
-TEST_F(ConnectionTest, UnreadableStateStillPrintsTheErrorLine) {
+TEST_F(SqliteConnectionTest, UnreadableStateStillPrintsTheErrorLine) {
   ctx.api.getDiagField = &diagFails;
   EXPECT_EQ(repo::connectToKEL(ctx, "no_such_dsn", "u", "p"), -1);
   EXPECT_EQ(out(),
@@ -65,7 +67,7 @@ TEST_F(ConnectionTest, UnreadableStateStillPrintsTheErrorLine) {
             "Database connection to no_such_dsn failed\n");
 }
 
-TEST_F(ConnectionTest, ReportIgnoresSuccessOnly) {
+TEST_F(SqliteConnectionTest, ReportIgnoresSuccessOnly) {
   ctx.api.getDiagField = &diagFails;
   for (const SQLRETURN rc : {SQL_SUCCESS_WITH_INFO, SQL_NO_DATA, SQL_ERROR, SQL_INVALID_HANDLE}) {
     rs.errSw = 0;
@@ -85,7 +87,7 @@ TEST_F(ConnectionTest, ReportIgnoresSuccessOnly) {
 // Writes one type row inside the run's transaction.
 void writeOneType(repo::RepositoryContext& ctx) { repo::createType(ctx, "T1"); }
 
-TEST_F(ConnectionTest, CommitKeepsTheRows) {
+TEST_P(ConnectionTest, CommitKeepsTheRows) {
   open();
   writeOneType(ctx);
   mark();
@@ -105,7 +107,7 @@ struct EndCase {
   const char* expected;
 };
 
-TEST_F(ConnectionTest, RollbackLeavesNoRowAndSaysWhy) {
+TEST_P(ConnectionTest, RollbackLeavesNoRowAndSaysWhy) {
   const EndCase cases[] = {
       {"errors", common::ImporterForm::Xsd, false, 1,
        "***** Errors were detected updating the KEL database\n***** Database changes have been rolled back\n"},
@@ -116,7 +118,7 @@ TEST_F(ConnectionTest, RollbackLeavesNoRowAndSaysWhy) {
   };
   for (const EndCase& k : cases) {
     SCOPED_TRACE(k.note);
-    ASSERT_TRUE(repotest::createRepository());
+    ASSERT_TRUE(repotest::createRepository(backend_));
     console::CapturedConsole c;
     common::RunState r(c.console(), k.form);
     r.parms = rs.parms;
@@ -124,7 +126,7 @@ TEST_F(ConnectionTest, RollbackLeavesNoRowAndSaysWhy) {
     {
       repo::RepositoryContext x(r);
       x.timestamp = repotest::kStamp;
-      ASSERT_EQ(repo::connectToKEL(x, kDsn, "tester", kPassword), 0);
+      ASSERT_EQ(repo::connectToKEL(x, dsn(), r.parms.dbUser.c_str(), password().c_str()), 0);
       ASSERT_EQ(repo::getKELInfo(x), 0);
       writeOneType(x);
       r.errSw = k.errSw;
@@ -136,12 +138,12 @@ TEST_F(ConnectionTest, RollbackLeavesNoRowAndSaysWhy) {
   }
 }
 
-TEST_F(ConnectionTest, FailedCommitIsReportedAndTheConnectionStillCloses) {
+TEST_F(SqliteConnectionTest, FailedCommitIsReportedAndTheConnectionStillCloses) {
   open();
   writeOneType(ctx);
   // A reader inside its own transaction holds a shared lock, so the commit
   // cannot take the exclusive lock it needs.
-  repotest::SideConnection reader;
+  repotest::SideConnection reader(backend_);
   SQLSetConnectAttr(reader.dbc(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
                     SQL_IS_INTEGER);
   ASSERT_EQ(reader.query("SELECT NAME FROM PROJECT").size(), 1u);
@@ -155,7 +157,7 @@ TEST_F(ConnectionTest, FailedCommitIsReportedAndTheConnectionStillCloses) {
   EXPECT_EQ(ctx.dbc.get(), nullptr);
 }
 
-TEST_F(ConnectionTest, AbandonedRunIsNeitherCommittedNorReported) {
+TEST_P(ConnectionTest, AbandonedRunIsNeitherCommittedNorReported) {
   {
     console::CapturedConsole c;
     common::RunState r(c.console(), common::ImporterForm::Xsd);
@@ -164,7 +166,7 @@ TEST_F(ConnectionTest, AbandonedRunIsNeitherCommittedNorReported) {
     {
       repo::RepositoryContext x(r);
       x.timestamp = repotest::kStamp;
-      ASSERT_EQ(repo::connectToKEL(x, kDsn, "tester", kPassword), 0);
+      ASSERT_EQ(repo::connectToKEL(x, dsn(), r.parms.dbUser.c_str(), password().c_str()), 0);
       ASSERT_EQ(repo::getKELInfo(x), 0);
       writeOneType(x);
       before = c.text().size();
@@ -173,5 +175,7 @@ TEST_F(ConnectionTest, AbandonedRunIsNeitherCommittedNorReported) {
   }
   EXPECT_EQ(committedRows("SELECT COUNT(*) FROM M_TYPE"), (repotest::Rows{{"0"}}));
 }
+
+MR_REPO_BOTH_BACKENDS(ConnectionTest);
 
 }  // namespace

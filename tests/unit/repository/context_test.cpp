@@ -3,30 +3,28 @@
 
 #include <string>
 
-#include "sqlite_repository.h"
+#include "test_repository.h"
 
 namespace {
 
-using repotest::kDsn;
-using repotest::kPassword;
-using repotest::RepositoryTest;
 using repotest::Rows;
 
-class ContextTest : public RepositoryTest {
+class ContextTest : public repotest::BackendTest {
  protected:
   int connectAndRead() {
-    EXPECT_EQ(repo::connectToKEL(ctx, kDsn, "tester", kPassword), 0);
+    EXPECT_EQ(repo::connectToKEL(ctx, dsn(), rs.parms.dbUser.c_str(), password().c_str()), 0);
     mark();
     return repo::getKELInfo(ctx);
   }
 };
 
-TEST_F(ContextTest, ReadsTheSetAndItsCountersWithTraceAndVerbose) {
+TEST_P(ContextTest, ReadsTheSetAndItsCountersWithTraceAndVerbose) {
   rs.parms.trace = true;
   rs.parms.verbose = true;
   EXPECT_EQ(connectAndRead(), 0);
   EXPECT_EQ(out(),
-            "==> getKELInfo database name mr_unit user tester password ********\n"
+            "==> getKELInfo database name " + std::string(dsn()) + " user " + rs.parms.dbUser +
+                " password ********\n"
             "Gathering information about KEL data repository from REPOSITORY table\n"
             "Searching for MessageSet DEMO in PROJECT table in KEL\n"
             "Getting next attribute id from M_ATTRIBUTE table in KEL\n"
@@ -40,7 +38,7 @@ TEST_F(ContextTest, ReadsTheSetAndItsCountersWithTraceAndVerbose) {
   EXPECT_EQ(ctx.nextMbrAttr, 1);  // no member attributes: MAX is NULL
 }
 
-TEST_F(ContextTest, CountersStartAfterTheSetsOwnRowsOnly) {
+TEST_P(ContextTest, CountersStartAfterTheSetsOwnRowsOnly) {
   seed("INSERT INTO M_MEMBER_ATTRIBUTE (PROJECT, ATTR_ID) VALUES (101, 41)");
   seed("INSERT INTO M_MEMBER_ATTRIBUTE (PROJECT, ATTR_ID) VALUES (101, 7)");
   seed("INSERT INTO M_MEMBER_ATTRIBUTE (PROJECT, ATTR_ID) VALUES (55, 900)");
@@ -51,7 +49,7 @@ TEST_F(ContextTest, CountersStartAfterTheSetsOwnRowsOnly) {
   EXPECT_EQ(ctx.nextMbrAttr, 42);
 }
 
-TEST_F(ContextTest, DtdFormHasItsOwnVerboseLine) {
+TEST_P(ContextTest, DtdFormHasItsOwnVerboseLine) {
   rs.form = common::ImporterForm::Dtd;
   rs.parms.verbose = true;
   EXPECT_EQ(connectAndRead(), 0);
@@ -59,14 +57,14 @@ TEST_F(ContextTest, DtdFormHasItsOwnVerboseLine) {
             std::string::npos);
 }
 
-TEST_F(ContextTest, SetNameStoredWithTrailingBlanksIsFound) {
+TEST_P(ContextTest, SetNameStoredWithTrailingBlanksIsFound) {
   seed("UPDATE PROJECT SET NAME = 'DEMO     ' WHERE PROJECT_KEY = 101");
   EXPECT_EQ(connectAndRead(), 0);
   EXPECT_EQ(ctx.projectKey, 101);
   EXPECT_EQ(rs.errSw, 0);
 }
 
-TEST_F(ContextTest, MissingSetIsReportedWithResultZero) {
+TEST_P(ContextTest, MissingSetIsReportedWithResultZero) {
   rs.parms.messageSet = "NOSUCH";
   EXPECT_EQ(connectAndRead(), 0);
   EXPECT_EQ(out(),
@@ -79,7 +77,7 @@ TEST_F(ContextTest, MissingSetIsReportedWithResultZero) {
   EXPECT_EQ(rs.errSw, 1);
 }
 
-TEST_F(ContextTest, MissingRepositoryRowStopsTheReading) {
+TEST_P(ContextTest, MissingRepositoryRowStopsTheReading) {
   seed("DELETE FROM REPOSITORY");
   EXPECT_EQ(connectAndRead(), 0);
   EXPECT_EQ(out(),
@@ -89,7 +87,7 @@ TEST_F(ContextTest, MissingRepositoryRowStopsTheReading) {
   EXPECT_EQ(rs.errSw, 1);
 }
 
-TEST_F(ContextTest, MissingTableFailsTheFirstSelect) {
+TEST_P(ContextTest, MissingTableFailsTheFirstSelect) {
   seed("DROP TABLE REPOSITORY");
   EXPECT_EQ(connectAndRead(), 0);
   EXPECT_NE(out().find("*****Database error -1 during SQLExecDirect in routine getKELInfo SQLSTATE "),
@@ -99,17 +97,18 @@ TEST_F(ContextTest, MissingTableFailsTheFirstSelect) {
   EXPECT_EQ(rs.errSw, 1);
 }
 
-TEST_F(ContextTest, SchemaPrefixNamesEveryTable) {
-  rs.parms.tableSchema = "main.";
+TEST_P(ContextTest, SchemaPrefixNamesEveryTable) {
+  rs.parms.tableSchema = onSqlite() ? "main." : repotest::pgSchema() + ".";
   EXPECT_EQ(connectAndRead(), 0);
-  EXPECT_NE(out().find("Searching for MessageSet DEMO in main.PROJECT table in KEL\n"), std::string::npos);
+  EXPECT_NE(out().find("Searching for MessageSet DEMO in " + rs.parms.tableSchema + "PROJECT table in KEL\n"),
+            std::string::npos);
   EXPECT_EQ(rs.errSw, 0);
   rs.parms.tableSchema = "nosuch.";
   EXPECT_EQ(repo::checkDupMessageName(ctx, "X"), 1);
   EXPECT_EQ(rs.errSw, 1);
 }
 
-TEST_F(ContextTest, DuplicateMessageCheck) {
+TEST_P(ContextTest, DuplicateMessageCheck) {
   seed("INSERT INTO M_MESSAGE (PROJECT, ID_VALUE, NAME) VALUES (101, 5, 'INVOICE_MSG   ')");
   seed("INSERT INTO M_MESSAGE (PROJECT, ID_VALUE, NAME) VALUES (101, 6, 'ORDER')");
   seed("INSERT INTO M_MESSAGE (PROJECT, ID_VALUE, NAME) VALUES (55, 6, 'OTHER_MSG')");
@@ -128,14 +127,14 @@ TEST_F(ContextTest, DuplicateMessageCheck) {
   EXPECT_EQ(rs.errSw, 0);
 }
 
-TEST_F(ContextTest, NamesTravelAsParameters) {
+TEST_P(ContextTest, NamesTravelAsParameters) {
   EXPECT_EQ(connectAndRead(), 0);
   EXPECT_EQ(repo::checkDupMessageName(ctx, "x' OR '1'='1"), 0);
   EXPECT_EQ(rs.errSw, 0);
   EXPECT_EQ(rows("SELECT COUNT(*) FROM M_MESSAGE"), (Rows{{"0"}}));
 }
 
-TEST_F(ContextTest, FailedDuplicateCheckRefusesTheMessage) {
+TEST_P(ContextTest, FailedDuplicateCheckRefusesTheMessage) {
   EXPECT_EQ(connectAndRead(), 0);
   ASSERT_EQ(rows("DROP TABLE M_MESSAGE"), Rows{});
   mark();
@@ -146,5 +145,7 @@ TEST_F(ContextTest, FailedDuplicateCheckRefusesTheMessage) {
       << out();
   EXPECT_EQ(rs.errSw, 1);
 }
+
+MR_REPO_BOTH_BACKENDS(ContextTest);
 
 }  // namespace

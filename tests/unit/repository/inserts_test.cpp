@@ -4,16 +4,15 @@
 
 #include <string>
 
-#include "sqlite_repository.h"
+#include "test_repository.h"
 
 namespace {
 
-using repotest::RepositoryTest;
 using repotest::Rows;
 
-using InsertTest = RepositoryTest;
+using InsertTest = repotest::BackendTest;
 
-TEST_F(InsertTest, EveryComponentRowHasItsColumnValues) {
+TEST_P(InsertTest, EveryComponentRowHasItsColumnValues) {
   open();
   const int type = repo::createType(ctx, "Order-Line");
   const int length = repo::createLength(ctx, "qty-text");
@@ -48,7 +47,7 @@ TEST_F(InsertTest, EveryComponentRowHasItsColumnValues) {
             (std::vector<int>{1, 1, 1, 1, 1}));
 }
 
-TEST_F(InsertTest, VerboseAndTraceLines) {
+TEST_P(InsertTest, VerboseAndTraceLines) {
   rs.parms.verbose = true;
   rs.parms.trace = true;
   open();
@@ -79,7 +78,7 @@ TEST_F(InsertTest, VerboseAndTraceLines) {
   EXPECT_EQ(out(), "Created type A-B_TYPE id 1003 type # 2\n");
 }
 
-TEST_F(InsertTest, FailedInsertStillConsumesItsIdentifier) {
+TEST_P(InsertTest, FailedInsertStillConsumesItsIdentifier) {
   seed("INSERT INTO M_TYPE (PROJECT, ID_VALUE, NAME) VALUES (101, 1000, 'OLD_TYPE')");
   open();
   EXPECT_EQ(repo::createType(ctx, "T"), 1000);
@@ -99,7 +98,7 @@ struct DupCase {
   const char* expected;
 };
 
-TEST_F(InsertTest, DuplicateKeysAreReportedButStillWritten) {
+TEST_P(InsertTest, DuplicateKeysAreReportedButStillWritten) {
   open();
   repo::createType(ctx, "T");
   repo::createType(ctx, "T");
@@ -121,7 +120,8 @@ TEST_F(InsertTest, DuplicateKeysAreReportedButStillWritten) {
             "***** Error - Duplicate element name or key value detected (1004)\n"
             "Created Element 1004\n"
             "Duplicate member attribute key value detected (5)\n"
-            "*****Database error -1 during SQLExecute in routine createMemberAttr SQLSTATE HY000\n");
+            "*****Database error -1 during SQLExecute in routine createMemberAttr SQLSTATE " +
+                std::string(duplicateKeyState()) + "\n");
   EXPECT_EQ(rs.errSw, 1);
   EXPECT_EQ(rows("SELECT COUNT(*) FROM M_TYPE"), (Rows{{"2"}}));
   EXPECT_EQ(rows("SELECT COUNT(*) FROM M_ELEMENT"), (Rows{{"2"}}));
@@ -130,7 +130,7 @@ TEST_F(InsertTest, DuplicateKeysAreReportedButStillWritten) {
   EXPECT_EQ(ctx.counters.memberAttributes, 2);
 }
 
-TEST_F(InsertTest, DtdTypeMembersRefuseOnlyARepeatedPair) {
+TEST_P(InsertTest, DtdTypeMembersRefuseOnlyARepeatedPair) {
   rs.form = common::ImporterForm::Dtd;
   open();
   repo::createTypeMember(ctx, 12, 3, 1, 1, 0, "P", "a");
@@ -151,7 +151,7 @@ TEST_F(InsertTest, DtdTypeMembersRefuseOnlyARepeatedPair) {
   EXPECT_EQ(ctx.counters.typeMembers, 2);
 }
 
-TEST_F(InsertTest, XsdTypeMembersLeaveTheRegisterToTheGenerator) {
+TEST_P(InsertTest, XsdTypeMembersLeaveTheRegisterToTheGenerator) {
   open();
   repo::createTypeMember(ctx, 12, 3, 1, 1, 0, "P", "a");
   repo::createTypeMember(ctx, 12, 3, 2, 1, 0, "P", "a");
@@ -160,7 +160,7 @@ TEST_F(InsertTest, XsdTypeMembersLeaveTheRegisterToTheGenerator) {
   EXPECT_EQ(rows("SELECT COUNT(*) FROM TYPE_MEMBER"), (Rows{{"2"}}));
 }
 
-TEST_F(InsertTest, ReportOnlyPrintsTheSameAndWritesNothing) {
+TEST_P(InsertTest, ReportOnlyPrintsTheSameAndWritesNothing) {
   rs.parms.reportOnly = true;
   open();
   const int type = repo::createType(ctx, "T");
@@ -182,7 +182,7 @@ TEST_F(InsertTest, ReportOnlyPrintsTheSameAndWritesNothing) {
   }
 }
 
-TEST_F(InsertTest, OverlongNamesAreRefusedNotTruncated) {
+TEST_P(InsertTest, OverlongNamesAreRefusedNotTruncated) {
   open();
   const std::string fits(254, 'f');
   const std::string tooLong(255, 'x');
@@ -204,5 +204,7 @@ TEST_F(InsertTest, OverlongNamesAreRefusedNotTruncated) {
   EXPECT_EQ(rows("SELECT COUNT(*) FROM M_TYPE"), (Rows{{"0"}}));
   EXPECT_EQ(ctx.nextElementId, 1003);
 }
+
+MR_REPO_BOTH_BACKENDS(InsertTest);
 
 }  // namespace

@@ -3,16 +3,16 @@
 
 #include <string>
 
-#include "sqlite_repository.h"
+#include "test_repository.h"
 
 namespace {
 
-using repotest::RepositoryTest;
 
-class LookupTest : public RepositoryTest {
+class LookupTest : public repotest::BackendTest {
  protected:
   void SetUp() override {
-    RepositoryTest::SetUp();
+    BackendTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // 500: simple (has a length); 501: complex (has a type); padded names.
     seed("INSERT INTO M_ELEMENT (PROJECT, ID_VALUE, TYPE_ID, MAX_LENGTH_ID, NAME) VALUES (101, 500, 50105, 499, "
          "'simple   ')");
@@ -34,7 +34,7 @@ struct ElementCase {
   bool mismatch;
 };
 
-TEST_F(LookupTest, FindElementByName) {
+TEST_P(LookupTest, FindElementByName) {
   const ElementCase cases[] = {
       {"simple found as simple, trailing blanks stored", "simple", 1, 500, 499, 1, 0, false},
       {"complex found as complex", "complex", 0, 501, 498, 0, 1, false},
@@ -63,7 +63,7 @@ TEST_F(LookupTest, FindElementByName) {
   }
 }
 
-TEST_F(LookupTest, FindTypeByNameUsesTheStoredForm) {
+TEST_P(LookupTest, FindTypeByNameUsesTheStoredForm) {
   open();
   int id = 0;
   repo::findTypeByName(ctx, "A-B", &id);
@@ -78,7 +78,7 @@ TEST_F(LookupTest, FindTypeByNameUsesTheStoredForm) {
   EXPECT_EQ(rs.errSw, 0);
 }
 
-TEST_F(LookupTest, DatabaseFailureLeavesThePlacesAlone) {
+TEST_P(LookupTest, DatabaseFailureLeavesThePlacesAlone) {
   open();
   ASSERT_EQ(repotest::runSql(ctx.dbc.get(), "DROP TABLE M_ELEMENT", nullptr), "");
   int id = 0;
@@ -89,5 +89,7 @@ TEST_F(LookupTest, DatabaseFailureLeavesThePlacesAlone) {
       << out();
   EXPECT_EQ(rs.errSw, 1);
 }
+
+MR_REPO_BOTH_BACKENDS(LookupTest);
 
 }  // namespace

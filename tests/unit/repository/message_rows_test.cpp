@@ -5,15 +5,14 @@
 #include <regex>
 #include <string>
 
-#include "sqlite_repository.h"
+#include "test_repository.h"
 
 namespace {
 
 using repotest::kStamp;
-using repotest::RepositoryTest;
 using repotest::Rows;
 
-using MessageRowsTest = RepositoryTest;
+using MessageRowsTest = repotest::BackendTest;
 
 repo::UuidResult failingUuid() { return {5, "not-used"}; }
 repo::UuidResult localUuid() { return {1824, "0123abcd-0000-1111-2222-333344445555"}; }
@@ -26,7 +25,7 @@ Rows attributeRow(const char* id, const char* component, const char* cls, const 
                kStamp, "101", "101", "0"}};
 }
 
-TEST_F(MessageRowsTest, MessageRowAndItsThreeAttributes) {
+TEST_P(MessageRowsTest, MessageRowAndItsThreeAttributes) {
   ctx.makeUuid = &fixedUuid;
   open();
   EXPECT_EQ(repo::createMessage(ctx, "INVOICE_MSG", 777), 1000);
@@ -47,7 +46,7 @@ TEST_F(MessageRowsTest, MessageRowAndItsThreeAttributes) {
                                                          "1", "30", "2", "9", "INVOICE-MSG00"));
 }
 
-TEST_F(MessageRowsTest, VerboseLinesAndARealUuid) {
+TEST_P(MessageRowsTest, VerboseLinesAndARealUuid) {
   rs.parms.verbose = true;
   open();
   repo::createMessage(ctx, "A_MSG", 9);
@@ -73,7 +72,7 @@ struct UuidCase {
   const char* stored;
 };
 
-TEST_F(MessageRowsTest, UuidFailureLeavesTheValueEmptyWithoutError) {
+TEST_P(MessageRowsTest, UuidFailureLeavesTheValueEmptyWithoutError) {
   const UuidCase cases[] = {
       {"xsdload refuses any status", common::ImporterForm::Xsd, &localUuid,
        "*****Error creating UUID for message status 1824\n", ""},
@@ -99,7 +98,7 @@ TEST_F(MessageRowsTest, UuidFailureLeavesTheValueEmptyWithoutError) {
   }
 }
 
-TEST_F(MessageRowsTest, LanguageNamesOfAnElement) {
+TEST_P(MessageRowsTest, LanguageNamesOfAnElement) {
   rs.parms.verbose = true;
   rs.parms.trace = true;
   open();
@@ -120,7 +119,7 @@ TEST_F(MessageRowsTest, LanguageNamesOfAnElement) {
             attributeRow("3", "742", "103", "C Language Name", "C Language", "1", "254", "1", "8", "ship_toPaddr742"));
 }
 
-TEST_F(MessageRowsTest, AttributeIdentifiersAreRegistered) {
+TEST_P(MessageRowsTest, AttributeIdentifiersAreRegistered) {
   open();
   ctx.attrKeys.add("3");
   repo::insertLanguageNames(ctx, 10, "e");
@@ -128,7 +127,7 @@ TEST_F(MessageRowsTest, AttributeIdentifiersAreRegistered) {
   EXPECT_EQ(rs.errSw, 1);
 }
 
-TEST_F(MessageRowsTest, OverlongCNameIsRefused) {
+TEST_P(MessageRowsTest, OverlongCNameIsRefused) {
   open();
   const std::string name(252, 'n');
   repo::insertLanguageNames(ctx, 1234, name.c_str());
@@ -138,7 +137,7 @@ TEST_F(MessageRowsTest, OverlongCNameIsRefused) {
   EXPECT_EQ(rows("SELECT ATTR_NAME FROM M_ATTRIBUTE WHERE COMPONENT_ID = 1234"), (Rows{{"COBOL Language Name"}}));
 }
 
-TEST_F(MessageRowsTest, ClosingUpdates) {
+TEST_P(MessageRowsTest, ClosingUpdates) {
   open();
   ctx.nextElementId = 1234;
   repo::updateNextElementId(ctx);
@@ -151,7 +150,7 @@ TEST_F(MessageRowsTest, ClosingUpdates) {
   EXPECT_EQ(rows("SELECT ATTR_VALUE FROM M_ATTRIBUTE WHERE ATTR_ID = 1"), (Rows{{"XML"}}));
 }
 
-TEST_F(MessageRowsTest, ReportOnlyUpdatesNothingButSaysSo) {
+TEST_P(MessageRowsTest, ReportOnlyUpdatesNothingButSaysSo) {
   rs.parms.reportOnly = true;
   open();
   ctx.nextElementId = 1234;
@@ -165,7 +164,7 @@ TEST_F(MessageRowsTest, ReportOnlyUpdatesNothingButSaysSo) {
   EXPECT_EQ(rows("SELECT COUNT(*) FROM M_MESSAGE"), (Rows{{"0"}}));
 }
 
-TEST_F(MessageRowsTest, MissingParserRowIsAnError) {
+TEST_P(MessageRowsTest, MissingParserRowIsAnError) {
   seed("UPDATE M_ATTRIBUTE SET ATTR_GROUP = 'Other' WHERE ATTR_ID = 1");
   open();
   repo::updateParserType(ctx);
@@ -176,7 +175,7 @@ TEST_F(MessageRowsTest, MissingParserRowIsAnError) {
   EXPECT_EQ(rs.errSw, 1);
 }
 
-TEST_F(MessageRowsTest, DtdLeavesTheParserRowAloneAfterAnError) {
+TEST_P(MessageRowsTest, DtdLeavesTheParserRowAloneAfterAnError) {
   rs.form = common::ImporterForm::Dtd;
   open();
   rs.errSw = 1;
@@ -187,5 +186,7 @@ TEST_F(MessageRowsTest, DtdLeavesTheParserRowAloneAfterAnError) {
   repo::updateParserType(ctx);
   EXPECT_EQ(rows("SELECT ATTR_VALUE FROM M_ATTRIBUTE WHERE ATTR_ID = 1"), (Rows{{"XML"}}));
 }
+
+MR_REPO_BOTH_BACKENDS(MessageRowsTest);
 
 }  // namespace

@@ -4,20 +4,17 @@
 
 #include <string>
 
-#include "sqlite_repository.h"
+#include "test_repository.h"
 
 namespace {
 
-using repotest::kDsn;
-using repotest::kPassword;
-using repotest::RepositoryTest;
 using repotest::Rows;
 
-class RunFlowTest : public RepositoryTest {
+class RunFlowTest : public repotest::BackendTest {
  protected:
   // A message with one type, one simple element with its length and one member.
   void importOneMessage() {
-    ASSERT_EQ(repo::connectToKEL(ctx, kDsn, rs.parms.dbUser.c_str(), kPassword), 0);
+    ASSERT_EQ(repo::connectToKEL(ctx, dsn(), rs.parms.dbUser.c_str(), password().c_str()), 0);
     ASSERT_EQ(repo::getKELInfo(ctx), 0);
     ASSERT_EQ(repo::checkDupMessageName(ctx, "ORDER"), 0);
     const int type = repo::createType(ctx, "ORDER_MSG");
@@ -33,7 +30,7 @@ class RunFlowTest : public RepositoryTest {
   }
 };
 
-TEST_F(RunFlowTest, CommittedImportWithConsecutiveIdentifiers) {
+TEST_P(RunFlowTest, CommittedImportWithConsecutiveIdentifiers) {
   importOneMessage();
   EXPECT_EQ(rs.errSw, 0) << out();
   const std::string ids =
@@ -50,7 +47,7 @@ TEST_F(RunFlowTest, CommittedImportWithConsecutiveIdentifiers) {
   common::RunState rs2(c2.console(), common::ImporterForm::Xsd);
   rs2.parms = rs.parms;
   repo::RepositoryContext ctx2(rs2);
-  ASSERT_EQ(repo::connectToKEL(ctx2, kDsn, "tester", kPassword), 0);
+  ASSERT_EQ(repo::connectToKEL(ctx2, dsn(), rs.parms.dbUser.c_str(), password().c_str()), 0);
   ASSERT_EQ(repo::getKELInfo(ctx2), 0);
   EXPECT_EQ(ctx2.nextElementId, 1004);
   EXPECT_EQ(ctx2.nextAttrId, 7);
@@ -61,12 +58,12 @@ TEST_F(RunFlowTest, CommittedImportWithConsecutiveIdentifiers) {
   EXPECT_EQ(typeId, 1000);
 }
 
-TEST_F(RunFlowTest, PasswordNeverAppearsWithTraceAndVerbose) {
+TEST_P(RunFlowTest, PasswordNeverAppearsWithTraceAndVerbose) {
   rs.parms.trace = true;
   rs.parms.verbose = true;
   importOneMessage();
   const std::string all = cap.text();
-  EXPECT_EQ(all.find(kPassword), std::string::npos);
+  EXPECT_EQ(all.find(password()), std::string::npos);
   EXPECT_NE(all.find("pw ********\n"), std::string::npos);
   EXPECT_NE(all.find("password ********\n"), std::string::npos);
   // Nor on the failure paths.
@@ -74,11 +71,11 @@ TEST_F(RunFlowTest, PasswordNeverAppearsWithTraceAndVerbose) {
   common::RunState rs2(c2.console(), common::ImporterForm::Dtd);
   rs2.parms = rs.parms;
   repo::RepositoryContext ctx2(rs2);
-  EXPECT_NE(repo::connectToKEL(ctx2, "no_such_dsn", "tester", kPassword), 0);
-  EXPECT_EQ(c2.text().find(kPassword), std::string::npos);
+  EXPECT_NE(repo::connectToKEL(ctx2, "no_such_dsn", "tester", password().c_str()), 0);
+  EXPECT_EQ(c2.text().find(password()), std::string::npos);
 }
 
-TEST_F(RunFlowTest, ErrorRollsEverythingBack) {
+TEST_P(RunFlowTest, ErrorRollsEverythingBack) {
   rs.form = common::ImporterForm::Dtd;
   seed("DELETE FROM M_ATTRIBUTE");
   importOneMessage();
@@ -91,5 +88,7 @@ TEST_F(RunFlowTest, ErrorRollsEverythingBack) {
   }
   EXPECT_EQ(committedRows("SELECT NEXT_ID FROM PROJECT"), (Rows{{"1000"}}));
 }
+
+MR_REPO_BOTH_BACKENDS(RunFlowTest);
 
 }  // namespace
