@@ -162,6 +162,7 @@ char* processLevel(XsdRun& run, char* p, int parent, int parentName, bool topLev
   int lastTag = 0;  // tagName of the row created last, as of this level's latest start tag
   // p[1] may be read whenever p[0] is not the end: the terminating zero follows.
   while (*p != '\0' && p[1] != '/' && rs.errSw == 0) {
+    const int rowsBefore = run.xml.tagCount();
     char* q = processItem(run, p, parent);
     const int current = run.xml.tagCount();
     lastTag = run.xml.tags.back().tagName;
@@ -171,7 +172,13 @@ char* processLevel(XsdRun& run, char* p, int parent, int parentName, bool topLev
       continue;
     }
     p = common::skipToTag(pastTagEnd(q));
-    if (*p == '\0') break;
+    if (*p == '\0') {
+      // An element left open at the end of the text gets its own level, which
+      // reports the end of file against the element's name; an annotation
+      // left open does not, and the enclosing level reports it.
+      if (current > rowsBefore) p = processLevel(run, p, current, lastTag, false, depth + 1);
+      break;
+    }
     if (p[1] != '/') {
       p = processLevel(run, p, current, lastTag, false, depth + 1);
       continue;

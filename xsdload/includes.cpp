@@ -1,0 +1,251 @@
+// Includes and imports: files named by schemaLocation (or mapped by
+// [FILELOCATION]) are scanned into the XML Tags Table and spliced into it.
+#include "includes.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "source_loader.h"
+#include "vocabulary.h"
+#include "xml_scanner.h"
+#include "xsd_run.h"
+
+namespace xsd {
+namespace {
+
+constexpr std::size_t kTextTail = 32;
+constexpr int kLocationUsed = 0x01;
+
+// A file whose rows were scanned into the table, and the file whose include
+// or import tag brought it in; rows of one file are consecutive.
+struct ScannedFile {
+  int key;         // identity of the file's canonical path
+  int includedBy;  // index of the including file; -1 for the main schema
+  int firstRow;
+};
+
+class FileChains {
+ public:
+  int keyOf(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
+    std::string text = ec ? path : canonical.string();
+    return keys_.try_emplace(text, static_cast<int>(keys_.size())).first->second;
+  }
+  void add(int key, int includedBy, int firstRow) { files_.push_back({key, includedBy, firstRow}); }
+  // The file whose scan produced a row.
+  int fileOfRow(int row) const {
+    auto it = std::upper_bound(files_.begin(), files_.end(), row,
+                               [](int r, const ScannedFile& f) { return r < f.firstRow; });
+    return it == files_.begin() ? -1 : static_cast<int>(it - files_.begin()) - 1;
+  }
+  // True when the file is `file` itself or one of the files that brought it in.
+  bool inChain(int file, int key) const {
+    for (int f = file; f >= 0; f = files_[static_cast<std::size_t>(f)].includedBy) {
+      if (files_[static_cast<std::size_t>(f)].key == key) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::unordered_map<std::string, int> keys_;
+  std::vector<ScannedFile> files_;
+};
+
+// Opens a regular file for binary reading; null otherwise.
+std::FILE* openRegularFile(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return nullptr;
+  struct stat st {};
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
+}
+
+bool allocateText(XsdRun& run, common::SourceText& text, long size) {
+  if (size < 0 || size > INT_MAX - static_cast<long>(kTextTail)) return false;
+  const std::size_t length = static_cast<std::size_t>(size);
+  if (run.xml.allocateText != nullptr) return run.xml.allocateText(text, length, kTextTail);
+  return text.allocate(length, kTextTail);
+}
+
+struct IncludeContext {
+  XsdRun& run;
+  FileChains chains;
+  std::unordered_map<int, std::size_t> locationIndex;  // location offset -> first [FILELOCATION] entry
+};
+
+void processOne(IncludeContext& ctx, int tagId) {
+  XsdRun& run = ctx.run;
+  common::RunState& rs = run.rs;
+  const XmlTag tagRow = run.xml.tags[static_cast<std::size_t>(tagId)];
+  const bool isImport = tagRow.elemType == tag::kImport;
+  // Copied: the NameTable may grow while the file is scanned.
+  const std::string location = rs.names.at(tagRow.schemaLocation);
+  if (rs.parms.trace) rs.con.print("==> Include/Import found - schemaLocation %s\n", location.c_str());
+
+  common::FileLocation* entry = nullptr;
+  if (auto it = ctx.locationIndex.find(tagRow.schemaLocation); it != ctx.locationIndex.end()) {
+    entry = &rs.fileLocations[it->second];
+  }
+  if (entry != nullptr && (entry->flags & kLocationUsed) != 0 && isImport) {
+    rs.con.print("file %s has already been processed\n", location.c_str());
+    return;
+  }
+
+  std::string path = location;
+  if (path.rfind("//file:", 0) == 0) path.erase(0, 7);
+  std::FILE* f = openRegularFile(path);
+  if (f == nullptr && entry != nullptr) {
+    entry->flags |= kLocationUsed;
+    path = rs.names.at(entry->path);
+    f = openRegularFile(path);
+  }
+  if (f == nullptr) {
+    rs.con.print("Unable to open input import/include file %s\n", path.c_str());
+    return;
+  }
+
+  const int key = ctx.chains.keyOf(path);
+  const int includingFile = ctx.chains.fileOfRow(tagId);
+  if (ctx.chains.inChain(includingFile, key)) {
+    std::fclose(f);
+    rs.con.print("***** Warning - file %s is already being included or imported further up, not read again\n",
+                 path.c_str());
+    return;
+  }
+
+  long size = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  std::rewind(f);
+  common::SourceText& text = run.xml.includeTexts.emplace_back();
+  if (!allocateText(run, text, size)) {
+    std::fclose(f);
+    run.xml.includeTexts.pop_back();
+    rs.con.print("Unable to allocate storage for file buffer for file %s\n", path.c_str());
+    rs.setError();
+    return;
+  }
+  const std::size_t bytesRead = std::fread(text.data(), 1, static_cast<std::size_t>(size), f);
+  std::fclose(f);
+  if (rs.parms.trace) rs.con.print("==> %d bytes read from file %s\n", static_cast<int>(bytesRead), path.c_str());
+
+  common::removeComments(rs, text.data());
+  common::replaceParams(rs, text.data());
+
+  ctx.chains.add(key, includingFile, run.xml.tagCount() + 1);
+  if (isImport) {
+    const int lastTopBefore = run.xml.tags[0].lastChild;
+    parseXMLfile(run, text.data(), 0);
+    // A file that yields no top-level row (only an annotation, say) must not
+    // hand an earlier file's schema tag over as the imported one; row 0 is
+    // then reported as not being a schema tag.
+    const int lastTop = run.xml.tags[0].lastChild;
+    insertImportEntries(run, lastTop == lastTopBefore ? 0 : lastTop, tagId);
+  } else {
+    parseXMLfile(run, text.data(), tagId);
+    if (run.xml.tags[static_cast<std::size_t>(tagId)].firstChild == 0) {
+      rs.con.print("***** Warning - didn't find any XML tags in file %s\n", path.c_str());
+    } else {
+      insertIncludeEntries(run, tagId);
+    }
+  }
+}
+
+}  // namespace
+
+void processIncludes(XsdRun& run) {
+  common::RunState& rs = run.rs;
+  if (rs.parms.trace) rs.con.print("==> processIncludes\n");
+
+  IncludeContext ctx{run, {}, {}};
+  for (std::size_t i = 0; i < rs.fileLocations.size(); ++i) {
+    ctx.locationIndex.try_emplace(rs.fileLocations[i].location, i);  // the first entry wins
+  }
+  ctx.chains.add(rs.files.empty() ? -1 : ctx.chains.keyOf(rs.files.back().path), -1, 1);
+
+  // The row count is read anew each time: rows of the files scanned here are
+  // visited too, so nested includes are handled in the same pass.
+  for (int r = 1; r <= run.xml.tagCount() && rs.errSw == 0; ++r) {
+    const std::uint8_t t = run.xml.tags[static_cast<std::size_t>(r)].elemType;
+    if (t == tag::kInclude || t == tag::kImport) processOne(ctx, r);
+  }
+
+  if (rs.parms.trace) rs.con.print("<== processIncludes errSw=%d\n", rs.errSw);
+}
+
+void insertIncludeEntries(XsdRun& run, int includeId) {
+  std::vector<XmlTag>& tags = run.xml.tags;
+  auto at = [&tags](int id) -> XmlTag& { return tags[static_cast<std::size_t>(id)]; };
+  const int firstXml = at(includeId).firstChild;
+  if (run.rs.parms.trace) {
+    run.rs.con.print("==> insertIncludeEntries includeId=%d, firstXML=%d, elemType=%d\n", includeId, firstXml,
+                     at(firstXml).elemType);
+  }
+
+  int first = 0;
+  int last = 0;
+  if (at(firstXml).elemType == tag::kSchema) {
+    // Only the first top-level tag's declarations move; the included schema
+    // tag itself stays behind, unreachable, with its own attributes.
+    first = at(firstXml).firstChild;
+    last = at(firstXml).lastChild;
+  } else {
+    first = firstXml;
+    last = at(includeId).lastChild;
+  }
+
+  if (first != 0) {
+    const int parent = at(includeId).parent;
+    for (int c = first; c != 0; c = at(c).nextSibling) {
+      at(c).parent = parent;
+      if (c == last) break;
+    }
+    const int next = at(includeId).nextSibling;
+    const int prev = at(includeId).prevSibling;
+    at(last).nextSibling = next;
+    if (next != 0) {
+      at(next).prevSibling = last;
+    } else {
+      at(parent).lastChild = last;
+    }
+    at(first).prevSibling = prev;
+    if (prev != 0) {
+      at(prev).nextSibling = first;
+    } else {
+      at(parent).firstChild = first;
+    }
+  }
+
+  if (run.rs.parms.trace) run.rs.con.print("<== insertIncludeEntries\n");
+}
+
+void insertImportEntries(XsdRun& run, int schemaId, int importId) {
+  common::RunState& rs = run.rs;
+  XmlTag& schema = run.xml.tags[static_cast<std::size_t>(schemaId)];
+  if (rs.parms.trace) {
+    rs.con.print("==> insertImportEntries importId=%d, schemaId=%d, elemType=%d\n", importId, schemaId,
+                 schema.elemType);
+  }
+  if (schema.elemType != tag::kSchema) {
+    rs.con.print("*****Error - Import file does not start with schema element\n");
+    rs.setError();
+  } else if (schema.firstChild == 0) {
+    rs.con.print("*****Warning - Imported file has no entries except scheam\n");
+  } else if (schema.targetNamespace == 0) {
+    schema.targetNamespace = run.xml.tags[static_cast<std::size_t>(importId)].nameSpace;
+  }
+  if (rs.parms.trace) rs.con.print("<== insertImportEntries\n");
+}
+
+}  // namespace xsd
