@@ -102,8 +102,9 @@ int processComplexType(XsdRun& run, int xmlId) {
     if (tagAt(run, xmlId).name == 0) {
       const int name = createNameForType(run, xmlId);
       tagAt(run, xmlId).name = name;
-      // The lookup indexes hold tag names; this one just changed.
-      run.model.decls.clear();
+      // A schema's declaration index holds its children's names.
+      const int parent = tagAt(run, xmlId).parent;
+      if (tagAt(run, parent).elemType == kinds::kSchema) run.model.decls.bySchema.erase(parent);
     }
     const int name = tagAt(run, xmlId).name;
     typeId = createTypeEntry(run, name);

@@ -23,6 +23,9 @@ void checkIndex(XsdRun& run) {
     for (std::size_t i = 1; i < defs.size(); ++i) {
       ix.xmlnsByTag[defs[i].xmlId].push_back(static_cast<int>(i));
     }
+    for (int t = tagAt(run, 0).firstChild; t != 0; t = tagAt(run, t).nextSibling) {
+      ix.topByNamespace.try_emplace(tagAt(run, t).targetNamespace, t);
+    }
   }
 }
 
@@ -75,10 +78,9 @@ int findSchemaForPrefix(XsdRun& run, int xmlId, std::string_view prefix) {
     }
   }
   if (nameSpace < 0) return 0;
-  for (int t = tagAt(run, 0).firstChild; t != 0; t = tagAt(run, t).nextSibling) {
-    if (tagAt(run, t).targetNamespace == nameSpace) return t;
-  }
-  return 0;
+  const auto& tops = run.model.decls.topByNamespace;
+  auto it = tops.find(nameSpace);
+  return it == tops.end() ? 0 : it->second;
 }
 
 int findDeclByName(XsdRun& run, int name, int xmlId, int kind) {

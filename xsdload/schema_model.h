@@ -61,7 +61,8 @@ struct TypeEntryEntry {
 
 // Per-schema indexes of the top-level declarations, so that a lookup by name
 // finds the first declaration in document order without a scan. Rebuilt when
-// the XML Tags Table has grown or a tag name has changed since.
+// the XML Tags Table has grown; a schema's entry is dropped when one of its
+// children is given a name.
 struct DeclIndex {
   struct SchemaDecls {
     std::unordered_map<std::string, int> byName;      // local name -> first child
@@ -71,6 +72,7 @@ struct DeclIndex {
   std::size_t xmlnsCount = 0;
   std::unordered_map<int, SchemaDecls> bySchema;
   std::unordered_map<int, std::vector<int>> xmlnsByTag;  // xmlId -> XmlnsDef rows, table order
+  std::unordered_map<int, int> topByNamespace;           // targetNamespace -> first top-level tag
   void clear() { *this = DeclIndex(); }
 };
 
