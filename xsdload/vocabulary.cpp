@@ -234,10 +234,10 @@ void processAttribute(XsdRun& run, std::string_view name, std::string_view value
     row.targetNamespace = storeName(run, value);
   } else if (local == "elementFormDefault" || local == "attributeFormDefault" || local == "form") {
     bool ok = local == "elementFormDefault"
-                  ? setFormBits(row.formFlags, value, kElementFormQualified, kElementFormUnqualified)
+                  ? setFormBits(row.formFlags, value, form::kElementQualified, form::kElementUnqualified)
               : local == "attributeFormDefault"
-                  ? setFormBits(row.formFlags, value, kAttributeFormQualified, kAttributeFormUnqualified)
-                  : setFormBits(row.formFlags, value, kFormQualified, kFormUnqualified);
+                  ? setFormBits(row.formFlags, value, form::kAttributeQualified, form::kAttributeUnqualified)
+                  : setFormBits(row.formFlags, value, form::kQualified, form::kUnqualified);
     if (!ok) {
       rs.con.print("invalid value for attribute %.*s value %.*s\n", nameLen, local.data(), valueLen, value.data());
       rs.setError();
@@ -259,11 +259,11 @@ void processAttribute(XsdRun& run, std::string_view name, std::string_view value
     row.maxOccurs = occursValue(value);
   } else if (local == "use") {
     static constexpr std::array<std::pair<std::string_view, std::uint8_t>, 5> kUse{{
-        {"required", kUseRequired},
-        {"optional", kUseOptional},
-        {"prohibited", kUseProhibited},
-        {"default", kUseDefault},
-        {"fixed", kUseFixed},
+        {"required", flag::kUseRequired},
+        {"optional", flag::kUseOptional},
+        {"prohibited", flag::kUseProhibited},
+        {"default", flag::kUseDefault},
+        {"fixed", flag::kUseFixed},
     }};
     auto it = std::find_if(kUse.begin(), kUse.end(), [&](const auto& u) { return u.first == value; });
     if (it != kUse.end()) {
@@ -282,31 +282,31 @@ void processAttribute(XsdRun& run, std::string_view name, std::string_view value
   } else if (local == "namespace") {
     row.nameSpace = storeName(run, value);
   } else if (local == "mixed") {
-    if (startsWithEither(value, 'y', 'Y')) orBits(row.flags, kMixed);
+    if (startsWithEither(value, 'y', 'Y')) orBits(row.flags, flag::kMixed);
   } else if (local == "fixed") {
-    if (startsWithEither(value, 'y', 'Y')) orBits(row.flags, kFixed);
+    if (startsWithEither(value, 'y', 'Y')) orBits(row.flags, flag::kFixed);
   } else if (local == "abstract") {
-    if (startsWithEither(value, 't', 'T')) orBits(row.flags, kAbstract);
+    if (startsWithEither(value, 't', 'T')) orBits(row.flags, flag::kAbstract);
   } else if (local == "nillable") {
-    if (startsWithEither(value, 't', 'T')) orBits(row.flags, kNillable);
+    if (startsWithEither(value, 't', 'T')) orBits(row.flags, flag::kNillable);
   } else if (local == "processContents") {
     if (value == "strict") {
-      orBits(row.derivation, kProcessStrict);
+      orBits(row.derivation, derivation::kProcessStrict);
     } else if (value == "lax") {
-      orBits(row.derivation, kProcessLax);
+      orBits(row.derivation, derivation::kProcessLax);
     } else if (value == "skip") {
-      orBits(row.derivation, kProcessSkip);
+      orBits(row.derivation, derivation::kProcessSkip);
     } else {
       rs.con.print("*****Invalid value found for processContents item - %.*s\n", valueLen, value.data());
     }
   } else if (local == "block" || local == "blockDefault") {
-    if (std::uint8_t bits = derivationBits(value, kBlockExtensions, kBlockRestrictions); bits != 0) {
+    if (std::uint8_t bits = derivationBits(value, derivation::kBlockExtensions, derivation::kBlockRestrictions); bits != 0) {
       orBits(row.derivation, bits);
     } else {
       rs.con.print("*****Invalid value found for block attibute - %.*s\n", valueLen, value.data());
     }
   } else if (local == "final" || local == "finalDefault") {
-    if (std::uint8_t bits = derivationBits(value, kFinalExtensions, kFinalRestrictions); bits != 0) {
+    if (std::uint8_t bits = derivationBits(value, derivation::kFinalExtensions, derivation::kFinalRestrictions); bits != 0) {
       orBits(row.derivation, bits);
     } else {
       rs.con.print("*****Invalid value found for final attibute - %.*s\n", valueLen, value.data());

@@ -64,7 +64,9 @@ inline constexpr std::uint8_t kWhiteSpace = 114;
 // vocabulary.cpp (1 string ... 55 anySimpleType).
 inline constexpr std::uint8_t kDatatypeString = 1;
 
-// Bits of XmlTag::flags (shared by use and by mixed/fixed/abstract/nillable).
+// Bits of XmlTag::flags: use shares them with mixed, fixed, abstract and
+// nillable.
+namespace flag {
 inline constexpr std::uint8_t kUseRequired = 0x01;
 inline constexpr std::uint8_t kUseOptional = 0x02;
 inline constexpr std::uint8_t kUseProhibited = 0x04;
@@ -74,8 +76,10 @@ inline constexpr std::uint8_t kMixed = 0x01;
 inline constexpr std::uint8_t kFixed = 0x02;
 inline constexpr std::uint8_t kAbstract = 0x04;
 inline constexpr std::uint8_t kNillable = 0x08;
+}  // namespace flag
 
 // Bits of XmlTag::derivation.
+namespace derivation {
 inline constexpr std::uint8_t kProcessStrict = 0x01;
 inline constexpr std::uint8_t kProcessLax = 0x02;
 inline constexpr std::uint8_t kProcessSkip = 0x04;
@@ -83,14 +87,17 @@ inline constexpr std::uint8_t kBlockExtensions = 0x08;
 inline constexpr std::uint8_t kBlockRestrictions = 0x10;
 inline constexpr std::uint8_t kFinalExtensions = 0x20;
 inline constexpr std::uint8_t kFinalRestrictions = 0x40;
+}  // namespace derivation
 
 // Bits of XmlTag::formFlags.
-inline constexpr std::uint8_t kElementFormQualified = 0x01;
-inline constexpr std::uint8_t kElementFormUnqualified = 0x02;
-inline constexpr std::uint8_t kAttributeFormQualified = 0x04;
-inline constexpr std::uint8_t kAttributeFormUnqualified = 0x08;
-inline constexpr std::uint8_t kFormQualified = 0x10;
-inline constexpr std::uint8_t kFormUnqualified = 0x20;
+namespace form {
+inline constexpr std::uint8_t kElementQualified = 0x01;
+inline constexpr std::uint8_t kElementUnqualified = 0x02;
+inline constexpr std::uint8_t kAttributeQualified = 0x04;
+inline constexpr std::uint8_t kAttributeUnqualified = 0x08;
+inline constexpr std::uint8_t kQualified = 0x10;
+inline constexpr std::uint8_t kUnqualified = 0x20;
+}  // namespace form
 
 // Tag type of a tag name (any prefix is dropped); 0 if unknown. Pure lookup.
 std::uint8_t findTagType(std::string_view name);
