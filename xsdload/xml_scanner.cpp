@@ -83,14 +83,15 @@ void printMissingTermination(XsdRun& run, std::string_view endName) {
 }
 
 // The end tag that closes a level, at "</". Returns the next tag after it
-// when it matches; otherwise the position stays on it, so that each
-// enclosing level reports it against its own name too.
+// when it matches, the end of the text when the name runs into it; after a
+// mismatch the position stays on the end tag, so that each enclosing level
+// reports it against its own name too.
 [[gnu::noinline]] char* closeLevel(XsdRun& run, char* p, int parentName, int lastTag) {
   std::string_view raw = endTagNameAt(common::skipBlanks(p + 2));
   char* stop = const_cast<char*>(raw.data() + raw.size());
   if (*stop == '\0') {
     printMissingTermination(run, raw);
-    return p;
+    return stop;
   }
   std::string_view name = afterFirstColon(raw);
   if (name == run.rs.names.at(parentName)) return common::skipToTag(stop);

@@ -97,6 +97,10 @@ TEST(ParseXMLfile, RowsLinksAndErrors) {
        "*****Error - Unrecognized XML tag name found in schema - !DOCTYPE schema><xsd:schema/>\n", 1},
       {"end tag cut off", "<xsd:schema></xsd:schema", "1:schema 0 0 0 0 0",
        "*****Error - missing termination character for schema\n", 1},
+      // Here the end tag closes a level and its name is shown as written.
+      {"closing end tag cut off", "<xsd:schema><xsd:element name=\"a\"/></xsd:schema",
+       "1:schema 0 2 2 0 0|2:element[a] 1 0 0 0 0", "*****Error - missing termination character for xsd:schema\n",
+       1},
       {"mismatched end tag", "<xsd:schema><xsd:sequence></xsd:choice></xsd:schema>",
        "1:schema 0 2 2 0 0|2:sequence 1 0 0 0 0",
        "*****Error - mismatched begin tag and end tag (schema,choice) for sequence\n", 1},
