@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -285,10 +286,13 @@ double secondsToScan(int tags) {
 }
 
 // A sanity check, not a benchmark: ten times the tags may not cost anything
-// like a hundred times the time.
+// like a hundred times the time. The small scan is timed before and after the
+// large one, so that a load arriving midway does not make the large one look
+// slow.
 TEST(ParseXMLfile, ScanTimeGrowsWithSize) {
-  const double small = secondsToScan(10000);
+  const double before = secondsToScan(10000);
   const double large = secondsToScan(100000);
+  const double small = std::max(before, secondsToScan(10000));
   EXPECT_LT(large, 40 * small + 0.05) << "10,000 tags: " << small << " s, 100,000 tags: " << large << " s";
 }
 
