@@ -146,7 +146,11 @@ TEST_F(Resolution, RootIsTheFirstElementTagOfThatNameGlobalOrLocal) {
   EXPECT_EQ(out.text(), "");
   EXPECT_EQ(run.rs.errSw, 0);
   EXPECT_EQ(xsd::findRoot(run, "Missing"), -1);
-  EXPECT_EQ(out.text(), "*****rootName not found in name table Missing\n");
+  // An empty name is never pooled, so it cannot match a nameless element ref.
+  EXPECT_EQ(xsd::findRoot(run, ""), -1);
+  EXPECT_EQ(out.text(),
+            "*****rootName not found in name table Missing\n"
+            "*****rootName not found in name table \n");
   EXPECT_EQ(run.rs.errSw, 1);
 }
 

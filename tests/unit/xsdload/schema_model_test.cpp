@@ -78,6 +78,22 @@ TEST_F(SchemaModel, ElementNamesAreQualifiedByScopeFormAndDefault) {
   }
 }
 
+TEST_F(SchemaModel, ReferencesTakeTheNameOfTheGlobalDeclaration) {
+  scan(schema(R"(
+  <xsd:element name="g" type="xsd:string"/>
+  <xsd:element name="r"><xsd:complexType><xsd:sequence>
+    <xsd:element ref="g"/><xsd:element ref="g" maxOccurs="3"/><xsd:element name="l" type="xsd:int"/>
+  </xsd:sequence></xsd:complexType></xsd:element>)",
+              R"(targetNamespace="urn:t")"));
+  run.rs.parms.usePrefixes = true;
+  addPrefix("urn:t", "t");
+  walk("r");
+  ASSERT_EQ(run.rs.errSw, 0) << out.text();
+  EXPECT_EQ(elementMembers(typeNamed("r_ANON")), (std::vector<std::string>{"t:g", "t:g", "l"}));
+  // One row per name; the occurrences are those of the last reference walked.
+  EXPECT_EQ(element("t:g").maxOccurs, 3);
+}
+
 TEST_F(SchemaModel, ElementOutsideAnySchemaKeepsItsNameWithAWarning) {
   scan(R"(<xsd:element name="stray" type="xsd:string"/>)");
   run.rs.parms.usePrefixes = true;
