@@ -44,7 +44,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus" "$artifacts"
   echo "== fuzzing $t for ${seconds}s"
   if ! "$build/bin/fuzz_$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$artifacts/" \
+      -print_final_stats=1 -artifact_prefix="$artifacts/" -dict="$root/tests/fuzz/$t.dict" \
       "$corpus" "$root/tests/fuzz/corpus/$t" 2>"$artifacts/last-run.log"; then
     tail -n 40 "$artifacts/last-run.log"
     failed+=("$t")
