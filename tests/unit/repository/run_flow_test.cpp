@@ -89,6 +89,47 @@ TEST_P(RunFlowTest, ErrorRollsEverythingBack) {
   EXPECT_EQ(committedRows("SELECT NEXT_ID FROM PROJECT"), (Rows{{"1000"}}));
 }
 
+TEST_P(RunFlowTest, EveryStatementNamesItsTablesWithThePrefix) {
+  rs.parms.tableSchema = onSqlite() ? "main." : repotest::pgSchema() + ".";
+  importOneMessage();
+  EXPECT_EQ(rs.errSw, 0) << out();
+  EXPECT_EQ(committedRows("SELECT COUNT(*) FROM M_MESSAGE"), (Rows{{"1"}}));
+
+  // With a schema that does not exist, each routine's statement fails.
+  console::CapturedConsole c2;
+  common::RunState rs2(c2.console(), common::ImporterForm::Xsd);
+  rs2.parms = rs.parms;
+  rs2.parms.tableSchema = "";
+  repo::RepositoryContext x(rs2);
+  x.timestamp = repotest::kStamp;
+  ASSERT_EQ(repo::connectToKEL(x, dsn(), rs.parms.dbUser.c_str(), password().c_str()), 0);
+  ASSERT_EQ(repo::getKELInfo(x), 0);
+  rs2.parms.tableSchema = "nosuch.";
+  int id = 0;
+  int other = 0;
+  repo::findElementByName(x, "item", &id, &other, 1);
+  repo::findTypeByName(x, "ORDER_MSG", &id);
+  repo::checkDupMessageName(x, "X");
+  repo::createType(x, "T");
+  repo::createLength(x, "L");
+  repo::createElement(x, "E", 1, 0);
+  repo::createTypeMember(x, 1, 2, 1, 1, 0, "T", "E");
+  repo::createMemberAttr(x, 1, 1, 2);
+  repo::insertLanguageNames(x, 5, "E");
+  repo::createMessage(x, "M_MSG", 1);
+  repo::updateNextElementId(x);
+  repo::updateParserType(x);
+  const std::string o = c2.text();
+  const std::string missingTable = onSqlite() ? "HY000" : "42P01";
+  for (const char* routine : {"findElementByName", "findTypeByName", "checkDupMessageName", "createType",
+                              "createLength", "createElement", "createTypeMember", "createMemberAttr",
+                              "insertLanguageNames", "createMessage", "insertMessageAttributes",
+                              "updateNextElementId", "updateParserType"}) {
+    EXPECT_NE(o.find(std::string(" in routine ") + routine + " SQLSTATE " + missingTable), std::string::npos)
+        << routine << "\n" << o;
+  }
+}
+
 MR_REPO_BOTH_BACKENDS(RunFlowTest);
 
 }  // namespace
