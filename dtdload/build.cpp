@@ -2,6 +2,7 @@
 // elements, type members and member attributes, reusing what exists.
 #include "build.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <unordered_set>
@@ -18,12 +19,9 @@ int findNextAttr(DtdRun& run, const char* elementName, int lastItem) {
   int found = -1;
   auto it = run.tables.attributesOf.find(elementName);
   if (it != run.tables.attributesOf.end()) {
-    for (int row : it->second) {
-      if (row > lastItem) {
-        found = row;
-        break;
-      }
-    }
+    // The rows of one element are kept in table order.
+    auto next = std::upper_bound(it->second.begin(), it->second.end(), lastItem);
+    if (next != it->second.end()) found = *next;
   }
   if (trace) con.print("<== findNextAttr returned attrKey=%d\n", found);
   return found;

@@ -114,6 +114,13 @@ TEST_F(EntitiesTest, ManyReferencesToEmptyEntitiesAreRefused) {
   EXPECT_EQ(run.rs.errSw, 1);
 }
 
+TEST_F(EntitiesTest, OverlongNameInAValueIsRefused) {
+  const std::string longName(1100, 'n');
+  EXPECT_EQ(resolve("<!ENTITY % x \"a%" + longName + ";b\"><!ELEMENT r (%x;)>"), "<!ELEMENT r (a" + longName + ";b)>");
+  EXPECT_NE(out().find("***** Error - Unable to find end of entity name " + std::string(1023, 'n') + "\n"),
+            std::string::npos);
+}
+
 TEST_F(EntitiesTest, EntityTableReportShowsOwnershipAndNames) {
   resolve("<!ENTITY % x \"a\"><!ENTITY % y \"b\">%x;");
   dtd::reportEntityTable(run);
@@ -162,6 +169,12 @@ TEST_F(SystemEntitiesTest, EmptyMissingAndNdataFiles) {
 TEST_F(SystemEntitiesTest, UnquotedIdentifierRunsToTheNextBlank) {
   EXPECT_EQ(resolve("<!ENTITY % e SYSTEM empty.ent junk>%e;<!ELEMENT r EMPTY>"), "<!ELEMENT r EMPTY>");
   EXPECT_NE(out().find("zero length empty.ent\n"), std::string::npos);
+  EXPECT_EQ(run.rs.errSw, 0);
+}
+
+TEST_F(SystemEntitiesTest, LineEndAfterTheKeyword) {
+  EXPECT_EQ(resolve("<!ENTITY % e SYSTEM\n  \"module.ent\">%e;"), "<!ELEMENT part (#PCDATA)>\n");
+  EXPECT_EQ(run.rs.errSw, 0) << out();
 }
 
 TEST_F(SystemEntitiesTest, FileThatIncludesItselfIsACycle) {
