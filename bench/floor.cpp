@@ -1,0 +1,452 @@
+// The floor of an import's database work: reads back every row that one
+// import wrote into a scratch repository, then writes exactly those rows into
+// a fresh repository through the same ODBC driver, each statement text
+// prepared once and executed in a loop, in one transaction, with one name
+// lookup before each element and (optionally) each type insert, as the
+// importers do. Prints the wall and CPU seconds of the write side (connect to
+// disconnect); the CPU time holds the whole work of an in-process driver.
+//
+// Usage: bench_floor SRC_DSN SRC_USER SRC_PW DST_DSN DST_USER DST_PW MESSAGESET
+//                    [--schema S] [--type-lookups yes|no]
+#include <sql.h>
+#include <sqlext.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// Any failure ends the program: a floor that skipped rows would lie.
+[[noreturn]] void die(SQLSMALLINT type, SQLHANDLE h, const char* what) {
+  SQLCHAR state[16] = {};
+  SQLCHAR text[512] = {};
+  SQLINTEGER native = 0;
+  SQLSMALLINT len = 0;
+  if (h != SQL_NULL_HANDLE) SQLGetDiagRec(type, h, 1, state, &native, text, sizeof text, &len);
+  std::fprintf(stderr, "bench_floor: %s failed: %s %s\n", what, reinterpret_cast<char*>(state),
+               reinterpret_cast<char*>(text));
+  std::exit(2);
+}
+
+void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE h, const char* what) {
+  if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) die(type, h, what);
+}
+
+SQLCHAR* sqlText(std::string& s) { return reinterpret_cast<SQLCHAR*>(s.data()); }
+
+struct Connection {
+  SQLHENV env = SQL_NULL_HANDLE;
+  SQLHDBC dbc = SQL_NULL_HANDLE;
+
+  void open(const std::string& dsn, const std::string& user, const std::string& pw) {
+    check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), SQL_HANDLE_ENV, env, "SQLAllocHandle env");
+    check(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), SQL_IS_INTEGER),
+          SQL_HANDLE_ENV, env, "SQLSetEnvAttr");
+    check(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_HANDLE_ENV, env, "SQLAllocHandle dbc");
+    check(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                            SQL_IS_INTEGER),
+          SQL_HANDLE_DBC, dbc, "autocommit off");
+    std::string d = dsn, u = user, p = pw;
+    check(SQLConnect(dbc, sqlText(d), SQL_NTS, sqlText(u), SQL_NTS, sqlText(p), SQL_NTS), SQL_HANDLE_DBC, dbc,
+          "SQLConnect");
+  }
+  void close(bool commit) {
+    check(SQLEndTran(SQL_HANDLE_DBC, dbc, commit ? SQL_COMMIT : SQL_ROLLBACK), SQL_HANDLE_DBC, dbc, "SQLEndTran");
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+  }
+};
+
+// One statement prepared once; parameters bound once to buffers it owns.
+class Prepared {
+ public:
+  Prepared(SQLHDBC dbc, std::string text, std::size_t params) : text_(std::move(text)), slots_(params) {
+    check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_), SQL_HANDLE_DBC, dbc, "SQLAllocHandle stmt");
+    check(SQLPrepare(stmt_, sqlText(text_), SQL_NTS), SQL_HANDLE_STMT, stmt_, text_.c_str());
+  }
+  Prepared(const Prepared&) = delete;
+  Prepared& operator=(const Prepared&) = delete;
+  ~Prepared() { SQLFreeHandle(SQL_HANDLE_STMT, stmt_); }
+
+  void bindInt(int n) {
+    check(SQLBindParameter(stmt_, static_cast<SQLUSMALLINT>(n), SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                           &slot(n).i, sizeof(SQLINTEGER), nullptr),
+          SQL_HANDLE_STMT, stmt_, "SQLBindParameter");
+  }
+  void bindShort(int n) {
+    check(SQLBindParameter(stmt_, static_cast<SQLUSMALLINT>(n), SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0,
+                           &slot(n).s, sizeof(SQLSMALLINT), nullptr),
+          SQL_HANDLE_STMT, stmt_, "SQLBindParameter");
+  }
+  void bindText(int n) {
+    Slot& p = slot(n);
+    p.ind = SQL_NTS;
+    check(SQLBindParameter(stmt_, static_cast<SQLUSMALLINT>(n), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, 254, 0,
+                           p.text, sizeof p.text, &p.ind),
+          SQL_HANDLE_STMT, stmt_, "SQLBindParameter");
+  }
+  void setInt(int n, long v) { slot(n).i = static_cast<SQLINTEGER>(v); }
+  void setShort(int n, long v) { slot(n).s = static_cast<SQLSMALLINT>(v); }
+  void setText(int n, const std::string& v) {
+    Slot& p = slot(n);
+    const std::size_t len = std::min(v.size(), sizeof p.text - 1);
+    std::memcpy(p.text, v.data(), len);
+    p.text[len] = '\0';
+  }
+  // Executes; returns true when a row came back (fetched, then closed).
+  bool run(bool fetch = false) {
+    SQLRETURN rc = SQLExecute(stmt_);
+    if (rc == SQL_NO_DATA && !fetch) rc = SQL_SUCCESS;  // an update that touched no row
+    check(rc, SQL_HANDLE_STMT, stmt_, text_.c_str());
+    bool row = false;
+    if (fetch) {
+      rc = SQLFetch(stmt_);
+      if (rc != SQL_NO_DATA) {
+        check(rc, SQL_HANDLE_STMT, stmt_, "SQLFetch");
+        row = true;
+        SQLINTEGER v = 0;
+        SQLLEN ind = 0;
+        check(SQLGetData(stmt_, 1, SQL_C_SLONG, &v, sizeof v, &ind), SQL_HANDLE_STMT, stmt_, "SQLGetData");
+      }
+    }
+    check(SQLFreeStmt(stmt_, SQL_CLOSE), SQL_HANDLE_STMT, stmt_, "SQLFreeStmt");
+    return row;
+  }
+
+ private:
+  struct Slot {
+    SQLINTEGER i = 0;
+    SQLSMALLINT s = 0;
+    char text[512] = {};
+    SQLLEN ind = SQL_NTS;
+  };
+  Slot& slot(int n) { return slots_.at(static_cast<std::size_t>(n - 1)); }
+
+  std::string text_;
+  SQLHSTMT stmt_ = SQL_NULL_HANDLE;
+  std::vector<Slot> slots_;
+};
+
+// A row read back as text columns, in the order of the SELECT.
+using Row = std::vector<std::string>;
+
+std::vector<Row> readRows(SQLHDBC dbc, std::string sql, std::size_t columns) {
+  SQLHSTMT st = SQL_NULL_HANDLE;
+  check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st), SQL_HANDLE_DBC, dbc, "SQLAllocHandle");
+  check(SQLExecDirect(st, sqlText(sql), SQL_NTS), SQL_HANDLE_STMT, st, sql.c_str());
+  std::vector<Row> rows;
+  for (;;) {
+    const SQLRETURN rc = SQLFetch(st);
+    if (rc == SQL_NO_DATA) break;
+    check(rc, SQL_HANDLE_STMT, st, "SQLFetch");
+    Row r(columns);
+    for (std::size_t c = 0; c < columns; ++c) {
+      char buf[512] = {};
+      SQLLEN ind = 0;
+      check(SQLGetData(st, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, buf, sizeof buf, &ind), SQL_HANDLE_STMT,
+            st, "SQLGetData");
+      r[c] = ind == SQL_NULL_DATA ? std::string() : std::string(buf);
+      // Fixed-width columns come back blank-padded; the importers pass names without.
+      while (!r[c].empty() && r[c].back() == ' ') r[c].pop_back();
+    }
+    rows.push_back(std::move(r));
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, st);
+  return rows;
+}
+
+double cpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+long num(const std::string& s) { return std::strtol(s.c_str(), nullptr, 10); }
+
+std::string fmt(const char* f, const std::string& a, long b) {
+  char buf[1024];
+  std::snprintf(buf, sizeof buf, f, a.c_str(), b);
+  return buf;
+}
+
+struct Source {
+  long projectKey = 0;
+  std::string timestamp;
+  std::vector<Row> types, lengths, elements, members, memberAttrs, attributes, messages;
+};
+
+Source readSource(SQLHDBC dbc, const std::string& prefix, const std::string& set) {
+  Source s;
+  std::string q = "SELECT PROJECT_KEY FROM " + prefix + "PROJECT WHERE RTRIM(NAME) = '" + set + "'";
+  auto key = readRows(dbc, q, 1);
+  if (key.empty()) {
+    std::fprintf(stderr, "bench_floor: message set %s not found\n", set.c_str());
+    std::exit(2);
+  }
+  s.projectKey = num(key[0][0]);
+  const std::string where = " WHERE PROJECT = " + std::to_string(s.projectKey);
+  s.types = readRows(dbc, "SELECT ID_VALUE, NAME, CREATE_DATE FROM " + prefix + "M_TYPE" + where + " ORDER BY ID_VALUE", 3);
+  s.lengths = readRows(dbc, "SELECT ID_VALUE, NAME FROM " + prefix + "M_LENGTH" + where + " ORDER BY ID_VALUE", 2);
+  s.elements = readRows(
+      dbc, "SELECT ID_VALUE, NAME, TYPE_ID, MAX_LENGTH_ID FROM " + prefix + "M_ELEMENT" + where + " ORDER BY ID_VALUE", 4);
+  s.members = readRows(dbc,
+                       "SELECT TYPE_ID, CHILD_ID, SEQUENCE_NUM, MANDATORY_IND, REPEAT_ITEM_IND, CONTEXT_TAG_HINT FROM " +
+                           prefix + "TYPE_MEMBER" + where + " ORDER BY TYPE_ID, SEQUENCE_NUM",
+                       6);
+  s.memberAttrs = readRows(dbc, "SELECT ATTR_ID, PARENT_ID, CHILD_ID FROM " + prefix + "M_MEMBER_ATTRIBUTE" + where +
+                                    " ORDER BY ATTR_ID",
+                           3);
+  // The set's own rows from before the import (the Parser row) are not the import's.
+  s.attributes = readRows(dbc,
+                          "SELECT ATTR_ID, COMPONENT_ID, COMPONENT_CLASS, ATTR_NAME, ATTR_GROUP, MIN_LENGTH, MAX_LENGTH, "
+                          "PLUGIN_KEY, PLUGIN_ATTR_KEY, ATTR_VALUE FROM " +
+                              prefix + "M_ATTRIBUTE" + where + " AND COMPONENT_CLASS IN (102, 103) ORDER BY ATTR_ID",
+                          10);
+  s.messages =
+      readRows(dbc, "SELECT ID_VALUE, NAME, TYPE_ID, CREATE_DATE FROM " + prefix + "M_MESSAGE" + where + " ORDER BY ID_VALUE", 4);
+  if (!s.messages.empty()) s.timestamp = s.messages.back()[3];
+  return s;
+}
+
+void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, bool typeLookups,
+               const std::string& nextIdText, long& rows, long& lookups);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 8) {
+    std::fprintf(stderr,
+                 "usage: bench_floor SRC_DSN SRC_USER SRC_PW DST_DSN DST_USER DST_PW MESSAGESET "
+                 "[--schema S] [--type-lookups yes|no]\n");
+    return 2;
+  }
+  std::string prefix;
+  bool typeLookups = true;
+  for (int i = 8; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--schema") == 0) {
+      prefix = argv[i + 1];
+      if (!prefix.empty() && prefix.back() != '.') prefix += '.';
+    } else if (std::strcmp(argv[i], "--type-lookups") == 0) {
+      typeLookups = std::strcmp(argv[i + 1], "no") != 0;
+    }
+  }
+  const std::string set = argv[7];
+
+  Connection src;
+  src.open(argv[1], argv[2], argv[3]);
+  const Source s = readSource(src.dbc, prefix, set);
+  src.close(false);
+
+  const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = cpuSeconds();
+  Connection dst;
+  dst.open(argv[4], argv[5], argv[6]);
+
+  // The context reads and the duplicate check an import starts with.
+  auto key = readRows(dst.dbc, "SELECT PROJECT_KEY, NEXT_ID FROM " + prefix + "PROJECT WHERE RTRIM(NAME) = '" + set + "'", 2);
+  if (key.empty() || num(key[0][0]) != s.projectKey) {
+    std::fprintf(stderr, "bench_floor: message set %s differs in the target\n", set.c_str());
+    return 2;
+  }
+  readRows(dst.dbc, "SELECT MAX(ATTR_ID) FROM " + prefix + "M_ATTRIBUTE AS S WHERE S.PROJECT = " + std::to_string(s.projectKey), 1);
+  readRows(dst.dbc, "SELECT MAX(ATTR_ID) FROM " + prefix + "M_MEMBER_ATTRIBUTE AS S WHERE S.PROJECT = " +
+                        std::to_string(s.projectKey), 1);
+
+  long rows = 0, lookups = 0;
+  writeRows(dst.dbc, s, prefix, typeLookups, key[0][1], rows, lookups);
+  dst.close(true);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("floor_seconds=%.3f cpu_seconds=%.3f rows=%ld lookups=%ld\n", seconds, cpuSeconds() - cpuStart, rows,
+              lookups);
+  return 0;
+}
+
+namespace {
+
+// Every statement lives in this frame, so all are freed before the disconnect.
+void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, bool typeLookups,
+               const std::string& nextIdText, long& rows, long& lookups) {
+  const long pk = s.projectKey;
+  const std::string& ts = s.timestamp;
+  char tail[256];
+  std::snprintf(tail, sizeof tail, "'%s', '%s', %ld, %ld", ts.c_str(), ts.c_str(), pk, pk);
+  const std::string pks = std::to_string(pk);
+
+  Prepared findElement(dbc,
+                       "SELECT ID_VALUE, TYPE_ID, MAX_LENGTH_ID FROM " + prefix + "M_ELEMENT WHERE PROJECT = " + pks +
+                           " AND RTRIM(NAME) = ?",
+                       1);
+  findElement.bindText(1);
+  Prepared findType(dbc, "SELECT ID_VALUE FROM " + prefix + "M_TYPE WHERE PROJECT = " + pks + " AND RTRIM(NAME) = ?", 1);
+  findType.bindText(1);
+  Prepared findMessage(dbc,
+                       "SELECT ID_VALUE FROM " + prefix + "M_MESSAGE WHERE PROJECT = " + pks + " AND RTRIM(NAME) = ?", 1);
+  findMessage.bindText(1);
+
+  Prepared insType(dbc,
+                   "INSERT INTO " + prefix +
+                       "M_TYPE (PROJECT, ID_VALUE, IDENTIFIER, TYPE_CATEGORY, TYPE_FLAGS, LOGICAL_DATA_TYPE, NAME, "
+                       "CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS, DESCOPED_IND) VALUES (" +
+                       pks + ", ?, ?, 3, 0, 0, ?, " + tail + ", 0, 0)",
+                   3);
+  insType.bindInt(1), insType.bindText(2), insType.bindText(3);
+  Prepared insLength(dbc,
+                     "INSERT INTO " + prefix +
+                         "M_LENGTH (PROJECT, ID_VALUE, IDENTIFIER, MAX_LENGTH, NAME, CREATE_DATE, LAST_MOD_DATE, "
+                         "DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS, DESCOPED_IND) VALUES (" +
+                         pks + ", ?, ?, 254, ?, " + tail + ", 0, 0)",
+                     3);
+  insLength.bindInt(1), insLength.bindText(2), insLength.bindText(3);
+  Prepared insElement(dbc,
+                      "INSERT INTO " + prefix +
+                          "M_ELEMENT (PROJECT, ID_VALUE, IDENTIFIER, TYPE_ID, MAX_LENGTH_ID, CTXT_TAG_HINT_DFLT, NAME, "
+                          "CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS, DESCOPED_IND) VALUES (" +
+                          pks + ", ?, ?, ?, ?, '-', ?, " + tail + ", 0, 0)",
+                      5);
+  insElement.bindInt(1), insElement.bindText(2), insElement.bindInt(3), insElement.bindInt(4), insElement.bindText(5);
+  Prepared insMember(dbc,
+                     "INSERT INTO " + prefix +
+                         "TYPE_MEMBER (PROJECT, TYPE_ID, CHILD_ID, CHILD_CLASS, SEQUENCE_NUM, MANDATORY_IND, "
+                         "REPEAT_ITEM_IND, CONTEXT_TAG_HINT,  CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, "
+                         "LAST_MOD_PROJECT, STATUS, DESCOPED_IND) VALUES (" +
+                         pks + ", ?, ?, 103, ?, ?, ?, ?, " + tail + ", 0, 0)",
+                     6);
+  insMember.bindInt(1), insMember.bindInt(2), insMember.bindShort(3), insMember.bindShort(4), insMember.bindShort(5),
+      insMember.bindText(6);
+  Prepared insMemberAttr(dbc,
+                         "INSERT INTO " + prefix +
+                             "M_MEMBER_ATTRIBUTE (PROJECT, ATTR_ID, PARENT_ID, PARENT_CLASS, CHILD_ID, CHILD_CLASS, "
+                             "ATTR_NAME, ATTR_TYPE, ATTR_GROUP, ATTR_FLAGS, MIN_LENGTH, MAX_LENGTH, PLUGIN_KEY, "
+                             "PLUGIN_ATTR_KEY, ATTR_VALUE, ATTR_LVALUE, CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, "
+                             "LAST_MOD_PROJECT, STATUS) VALUES (" +
+                             pks + ", ?, ?, 104, ?, 103, ?, ?, ?, 1073741824, 0, 8, 4, 7, ?, ?, " + tail + ", 0)",
+                         8);
+  for (int n = 1; n <= 3; ++n) insMemberAttr.bindInt(n);
+  for (int n = 4; n <= 8; ++n) insMemberAttr.bindText(n);
+  insMemberAttr.setText(4, "Padding Character"), insMemberAttr.setText(5, "string"),
+      insMemberAttr.setText(6, "Custom Wire Format"), insMemberAttr.setText(7, "SPACE"), insMemberAttr.setText(8, "-");
+  // The importers format the owner and the five numbers into the text; one
+  // statement with markers is the cheapest way to write the same rows.
+  Prepared insAttr(dbc,
+                   "INSERT INTO " + prefix +
+                       "M_ATTRIBUTE (PROJECT, ATTR_ID, COMPONENT_ID, COMPONENT_CLASS, ATTR_NAME, ATTR_TYPE, ATTR_GROUP, "
+                       "ATTR_FLAGS, MIN_LENGTH, MAX_LENGTH, PLUGIN_KEY, PLUGIN_ATTR_KEY, ATTR_VALUE, ATTR_LVALUE, "
+                       "CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS) VALUES (" +
+                       pks + ", ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, '-', " + tail + ", 0)",
+                   11);
+  for (int n : {1, 2, 3, 7, 8, 9, 10}) insAttr.bindInt(n);
+  for (int n : {4, 5, 6, 11}) insAttr.bindText(n);
+  insAttr.setText(5, "string");
+  Prepared insMessage(dbc,
+                      "INSERT INTO " + prefix +
+                          "M_MESSAGE (PROJECT, ID_VALUE, IDENTIFIER, TYPE_ID, MODE, NAME, CREATE_DATE, LAST_MOD_DATE, "
+                          "DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS, DESCOPED_IND) VALUES (" +
+                          pks + ", ?, ?, ?, 0, ?, " + tail + ", 0, 0)",
+                      4);
+  insMessage.bindInt(1), insMessage.bindText(2), insMessage.bindInt(3), insMessage.bindText(4);
+
+  auto lookupElement = [&](const std::string& name) {
+    findElement.setText(1, name);
+    findElement.run(true);
+    ++lookups;
+  };
+  std::multimap<long, const Row*> attrsOf;  // COMPONENT_ID -> its attribute rows, in ATTR_ID order
+  for (const Row& a : s.attributes) attrsOf.emplace(num(a[1]), &a);
+  auto writeAttributes = [&](long owner) {
+    auto range = attrsOf.equal_range(owner);
+    for (auto it = range.first; it != range.second; ++it) {
+      const Row& a = *it->second;
+      insAttr.setInt(1, num(a[0])), insAttr.setInt(2, num(a[1])), insAttr.setInt(3, num(a[2]));
+      insAttr.setText(4, a[3]), insAttr.setText(6, a[4]);
+      insAttr.setInt(7, num(a[5])), insAttr.setInt(8, num(a[6])), insAttr.setInt(9, num(a[7])), insAttr.setInt(10, num(a[8]));
+      insAttr.setText(11, a[9]);
+      insAttr.run();
+      ++rows;
+    }
+  };
+
+  // Rows of the identifier counter in the order the import wrote them: a
+  // length directly before its element, whose lookup comes first.
+  std::unordered_map<long, const Row*> elementOfLength;
+  for (const Row& e : s.elements)
+    if (num(e[3]) != 0) elementOfLength.emplace(num(e[3]), &e);
+  struct Item {
+    long id;
+    char kind;  // 'T'ype, 'L'ength, 'E'lement
+    const Row* row;
+  };
+  std::vector<Item> items;
+  for (const Row& r : s.types) items.push_back({num(r[0]), 'T', &r});
+  for (const Row& r : s.lengths) items.push_back({num(r[0]), 'L', &r});
+  for (const Row& r : s.elements) items.push_back({num(r[0]), 'E', &r});
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.id < b.id; });
+
+  for (const Item& it : items) {
+    const Row& r = *it.row;
+    if (it.kind == 'T') {
+      // xsdload looks every type up first; dtdload never does.
+      if (typeLookups) {
+        findType.setText(1, r[1]);
+        findType.run(true);
+        ++lookups;
+      }
+      insType.setInt(1, it.id), insType.setText(2, r[1]), insType.setText(3, r[1]);
+      insType.run();
+    } else if (it.kind == 'L') {
+      auto e = elementOfLength.find(it.id);
+      if (e != elementOfLength.end()) lookupElement((*e->second)[1]);
+      insLength.setInt(1, it.id), insLength.setText(2, r[1]), insLength.setText(3, r[1]);
+      insLength.run();
+    } else {
+      if (num(r[3]) == 0) lookupElement(r[1]);
+      insElement.setInt(1, it.id), insElement.setText(2, r[1]), insElement.setInt(3, num(r[2]));
+      insElement.setInt(4, num(r[3])), insElement.setText(5, r[1]);
+      insElement.run();
+      writeAttributes(it.id);
+    }
+    ++rows;
+  }
+  for (const Row& m : s.members) {
+    insMember.setInt(1, num(m[0])), insMember.setInt(2, num(m[1])), insMember.setShort(3, num(m[2]));
+    insMember.setShort(4, num(m[3])), insMember.setShort(5, num(m[4])), insMember.setText(6, m[5]);
+    insMember.run();
+    ++rows;
+  }
+  for (const Row& m : s.memberAttrs) {
+    insMemberAttr.setInt(1, num(m[0])), insMemberAttr.setInt(2, num(m[1])), insMemberAttr.setInt(3, num(m[2]));
+    insMemberAttr.run();
+    ++rows;
+  }
+  long nextId = nextIdText.empty() ? 0 : num(nextIdText);
+  for (const Row& m : s.messages) {
+    findMessage.setText(1, m[1]);
+    findMessage.run(true);
+    ++lookups;
+    insMessage.setInt(1, num(m[0])), insMessage.setText(2, m[1]), insMessage.setInt(3, num(m[2]));
+    insMessage.setText(4, m[1]);
+    insMessage.run();
+    writeAttributes(num(m[0]));
+    ++rows;
+    nextId = std::max(nextId, num(m[0]) + 1);
+  }
+  Prepared updNext(dbc, fmt("UPDATE %sPROJECT SET NEXT_ID=%ld WHERE PROJECT_KEY=", prefix, nextId) + pks, 0);
+  updNext.run();
+  Prepared updParser(dbc,
+                     "UPDATE " + prefix + "M_ATTRIBUTE SET ATTR_VALUE='XML' WHERE PROJECT=" + pks +
+                         " AND RTRIM(ATTR_NAME)='Parser' AND RTRIM(ATTR_GROUP)='Run Time'",
+                     0);
+  updParser.run();
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# Times the two importers against the floor of their own database work.
+#
+# Usage: bench/run.sh
+# For each size N (BENCH_SIZES, default "500 2000 8000") and each program it
+# generates the input, imports it into a fresh SQLite repository, then has
+# bench_floor write exactly the rows of that import into another fresh
+# repository, and prints both times, their ratio and the import's peak memory;
+# then the growth of each program's time from the smallest to the largest N
+# divided by the growth of N. With a PostgreSQL server at hand (BENCH_PG=auto,
+# the default; "no" skips it) the largest size runs once more on PostgreSQL,
+# in a throwaway cluster started by scripts/pg-start.sh and stopped after.
+#
+# Environment: MR_BENCH_BUILD (build folder, default build-bench: configured
+# as a Release build without tests and built when a program is missing),
+# BENCH_SIZES, BENCH_REPEAT (runs per measurement, the fastest counts;
+# default 1), BENCH_PROGRAMS (default "xsdload dtdload"), BENCH_PG,
+# BENCH_KEEP=1 keeps the work folder.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$(realpath -m "${MR_BENCH_BUILD:-$root/build-bench}")
+bin=$build/bin
+sizes=(${BENCH_SIZES:-500 2000 8000})
+repeat=${BENCH_REPEAT:-1}
+programs=(${BENCH_PROGRAMS:-xsdload dtdload})
+pg_mode=${BENCH_PG:-auto}
+work=$(mktemp -d /tmp/mr-bench.XXXXXX)
+pg_state=
+
+cleanup() {
+  if [[ -n $pg_state && -f $pg_state/pg.env ]]; then
+    bash "$root/scripts/pg-stop.sh" "$pg_state" >/dev/null 2>&1 || true
+  fi
+  if [[ ${BENCH_KEEP:-0} != 1 && ! -e $work/keep ]]; then rm -rf "$work"; else echo "work folder kept: $work" >&2; fi
+}
+trap cleanup EXIT
+
+need_build=0
+for p in "${programs[@]}" bench_floor; do
+  [[ -x $bin/$p ]] || need_build=1
+done
+if [[ $need_build == 1 ]]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMR_TESTS=OFF -DMR_SANITIZE=OFF -DMR_BENCH=ON >/dev/null
+  cmake --build "$build" -j"${MR_JOBS:-2}" --target "${programs[@]}" bench_floor >/dev/null
+fi
+
+now() { date +%s.%N; }
+fsub() { python3 -c "import sys; print('%.3f' % (float(sys.argv[1]) - float(sys.argv[2])))" "$1" "$2"; }
+fdiv() { python3 -c "import sys; print('%.2f' % (float(sys.argv[1]) / float(sys.argv[2])))" "$1" "$2"; }
+fmin() { python3 -c "import sys; print(min(sys.argv[1:], key=float))" "$@"; }
+
+# A fresh repository with its odbc.ini in FOLDER, data source DSN.
+new_sqlite_repo() {  # FOLDER DSN
+  bash "$root/scripts/new-repo.sh" "$1" "$2" >/dev/null
+}
+
+pg_driver() {
+  local f
+  for f in /usr/lib/*/odbc/psqlodbca.so /usr/lib/odbc/psqlodbca.so; do
+    [[ -e $f ]] && { echo "$f"; return 0; }
+  done
+  dpkg -L odbc-postgresql 2>/dev/null | grep '/psqlodbca\.so$' | head -n 1
+}
+
+new_pg_repo() {  # FOLDER DSN DATABASE
+  local folder=$1 dsn=$2 db=$3
+  mkdir -p "$folder"
+  PGPASSWORD=$MR_PG_PASSWORD psql -h "$MR_PG_HOST" -p "$MR_PG_PORT" -U "$MR_PG_USER" -d postgres -q \
+    -v ON_ERROR_STOP=1 -c "CREATE DATABASE $db" >/dev/null
+  cat "$root/db/postgresql/repository.sql" "$root/db/seed.sql" |
+    PGPASSWORD=$MR_PG_PASSWORD psql -h "$MR_PG_HOST" -p "$MR_PG_PORT" -U "$MR_PG_USER" -d "$db" -q \
+      -v ON_ERROR_STOP=1 >/dev/null
+  cat > "$folder/odbc.ini" <<INI
+[$dsn]
+Description=benchmark repository $db
+Driver=$(pg_driver)
+Servername=$MR_PG_HOST
+Port=$MR_PG_PORT
+Database=$db
+INI
+}
+
+# One measurement: import and floor on fresh repositories. Prints
+# "import_wall floor_wall import_cpu floor_cpu peak_kb rows".
+measure() {  # PROGRAM N BACKEND RUN
+  local prog=$1 n=$2 backend=$3 run=$4
+  local dir=$work/$backend-$prog-$n-$run
+  local user=bench password=bench params
+  mkdir -p "$dir"
+  if [[ $prog == xsdload ]]; then
+    python3 "$root/bench/gen_xsd.py" "$n" "$dir/input" BENCHIMP DEMO
+    params=xsd.params
+  else
+    python3 "$root/bench/gen_dtd.py" "$n" "$dir/input" BENCHIMP DEMO
+    params=dtd.params
+  fi
+  if [[ $backend == sqlite ]]; then
+    new_sqlite_repo "$dir/imp" BENCHIMP
+    new_sqlite_repo "$dir/floor" BENCHFLOOR
+  else
+    user=$MR_PG_USER password=$MR_PG_PASSWORD
+    new_pg_repo "$dir/imp" BENCHIMP "b_${prog}_${n}_${run}_imp"
+    new_pg_repo "$dir/floor" BENCHFLOOR "b_${prog}_${n}_${run}_floor"
+  fi
+  cat "$dir/imp/odbc.ini" "$dir/floor/odbc.ini" > "$dir/both.ini"
+
+  local t0 t1 status=0
+  t0=$(now)
+  (cd "$dir/input" && ODBCINI=$dir/imp/odbc.ini /usr/bin/time -f "%M %U %S" -o "$dir/time.txt" \
+     "$bin/$prog" "$params" "$user" "$password" > "$dir/import.out" </dev/null) || status=$?
+  t1=$(now)
+  if [[ $status != 0 ]] || grep -q "rolled back\|Database error\|No KEL entries" "$dir/import.out"; then
+    echo "bench: $prog N=$n on $backend failed (status $status); see $dir/import.out" >&2
+    touch "$work/keep"
+    exit 1
+  fi
+  local lookups_flag=()
+  [[ $prog == dtdload ]] && lookups_flag=(--type-lookups no)
+  local floor_line
+  floor_line=$(ODBCINI=$dir/both.ini "$bin/bench_floor" BENCHIMP "$user" "$password" BENCHFLOOR "$user" \
+    "$password" DEMO "${lookups_flag[@]}")
+  local floor_wall floor_cpu rows peak utime stime
+  floor_wall=$(sed -n 's/.*floor_seconds=\([0-9.]*\).*/\1/p' <<<"$floor_line")
+  floor_cpu=$(sed -n 's/.*cpu_seconds=\([0-9.]*\).*/\1/p' <<<"$floor_line")
+  rows=$(sed -n 's/.* rows=\([0-9]*\).*/\1/p' <<<"$floor_line")
+  read -r peak utime stime < <(tail -n 1 "$dir/time.txt")
+  echo "$(fsub "$t1" "$t0") $floor_wall $(python3 -c "print('%.3f' % ($utime + $stime))") $floor_cpu $peak $rows"
+  rm -rf "$dir/imp" "$dir/floor" "$dir/input"
+}
+
+# The time that counts: CPU time with SQLite, whose work runs inside the
+# process (wall time on a shared machine mostly measures the neighbours);
+# wall time with PostgreSQL, whose work runs in the server.
+declare -A import_t
+report() {  # PROGRAM N BACKEND
+  local prog=$1 n=$2 backend=$3 r iw fw ic fc pk rows=0 peak=0
+  local iws=() fws=() ics=() fcs=()
+  for ((r = 1; r <= repeat; r++)); do
+    read -r iw fw ic fc pk rows < <(measure "$prog" "$n" "$backend" "$r")
+    [[ -n ${rows:-} ]] || exit 1
+    iws+=("$iw"); fws+=("$fw"); ics+=("$ic"); fcs+=("$fc")
+    ((pk > peak)) && peak=$pk
+  done
+  iw=$(fmin "${iws[@]}"); fw=$(fmin "${fws[@]}"); ic=$(fmin "${ics[@]}"); fc=$(fmin "${fcs[@]}")
+  local ratio
+  if [[ $backend == sqlite ]]; then
+    import_t[$prog-$backend-$n]=$ic
+    ratio=$(fdiv "$ic" "$fc")
+  else
+    import_t[$prog-$backend-$n]=$iw
+    ratio=$(fdiv "$iw" "$fw")
+  fi
+  printf "%-8s %-10s %6d %8d %9.3f %9.3f %9.3f %9.3f %7s %8.1f\n" "$prog" "$backend" "$n" "$rows" "$iw" "$fw" \
+    "$ic" "$fc" "$ratio" "$(python3 -c "print($peak / 1024)")"
+}
+
+header() {
+  printf "%-8s %-10s %6s %8s %9s %9s %9s %9s %7s %8s\n" program backend N rows imp_wall flr_wall imp_cpu \
+    flr_cpu ratio peak_MB
+}
+
+header
+for prog in "${programs[@]}"; do
+  for n in "${sizes[@]}"; do report "$prog" "$n" sqlite; done
+done
+
+small=${sizes[0]}
+large=${sizes[${#sizes[@]} - 1]}
+if [[ $small != "$large" ]]; then
+  echo
+  for prog in "${programs[@]}"; do
+    a=${import_t[$prog-sqlite-$small]}
+    b=${import_t[$prog-sqlite-$large]}
+    printf "%-8s growth N=%d -> %d: CPU time x%s for input x%s, %s of linear\n" "$prog" "$small" "$large" \
+      "$(fdiv "$b" "$a")" "$(fdiv "$large" "$small")" \
+      "$(python3 -c "print('%.2f' % ((float('$b') / float('$a')) / ($large / $small)))")"
+  done
+fi
+
+if [[ $pg_mode != no ]]; then
+  if [[ -z $(pg_driver) ]] || ! command -v psql >/dev/null; then
+    echo; echo "PostgreSQL: skipped (no psqlODBC driver or psql)"
+  elif pg_state=$work/pg && bash "$root/scripts/pg-start.sh" "$pg_state" >/dev/null 2>&1; then
+    # shellcheck disable=SC1091
+    source "$pg_state/pg.env"
+    echo
+    header
+    for prog in "${programs[@]}"; do report "$prog" "$large" postgresql; done
+  else
+    pg_state=
+    echo; echo "PostgreSQL: skipped (scripts/pg-start.sh could not start a server)"
+  fi
+fi
