@@ -165,8 +165,9 @@ class RepositoryAccess {
  public:
   Repository& repo() { return *repo_; }
   RunResult run(const std::string& program, const std::vector<std::string>& args,
-                const std::vector<FileSpec>& files = {}) {
-    return repo_->run(program, args, files);
+                const std::vector<FileSpec>& files = {},
+                std::chrono::seconds timeout = std::chrono::seconds(120)) {
+    return repo_->run(program, args, files, timeout);
   }
   Rows query(const std::string& sql) { return repo_->query(sql); }
   bool exec(const std::string& sql) { return repo_->exec(sql); }
