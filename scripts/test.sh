@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and
 # the sanitizers into build-test/, starts a throwaway PostgreSQL server and
-# runs every test with ctest. Exits with ctest's status.
+# runs every test with ctest, then the bounded fuzz run (MR_FUZZ_SECONDS per
+# target, default 60; 0 skips it). Arguments go to ctest. Fails when either
+# fails.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -32,4 +34,17 @@ fi
 
 status=0
 (cd "$build" && ctest --output-on-failure --no-tests=error -j"$jobs" "$@") || status=$?
-exit $status
+
+fuzz_status=0
+if [[ -f $root/scripts/fuzz-smoke.sh && ${MR_FUZZ_SECONDS:-60} != 0 ]]; then
+  bash "$root/scripts/fuzz-smoke.sh" "${MR_FUZZ_SECONDS:-60}" || fuzz_status=$?
+fi
+
+if [[ $status -ne 0 ]]; then
+  echo "test.sh: ctest failed with status $status" >&2
+  exit $status
+fi
+if [[ $fuzz_status -ne 0 ]]; then
+  echo "test.sh: the fuzz run failed with status $fuzz_status" >&2
+  exit $fuzz_status
+fi
