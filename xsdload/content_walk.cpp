@@ -83,8 +83,9 @@ CycleGuard::CycleGuard(XsdRun& run, int declId, int refId, Chain chain)
     cycle += " -> ";
   }
   cycle += nameOf(run, tagAt(run, declId).name);
-  run.rs.con.print("*****Error - %s %s refers to itself: %s (XMLid=%d)\n", kindWord(tagAt(run, declId).elemType),
-                   nameOf(run, tagAt(run, declId).name), cycle.c_str(), refId);
+  run.rs.con.print("*****Error - %s %s refers to itself: %s (XMLid=%d)\n",
+                   kindWord(tagAt(run, declId).elemType), nameOf(run, tagAt(run, declId).name), cycle.c_str(),
+                   refId);
   run.rs.setError();
 }
 
@@ -203,11 +204,11 @@ void walkSequenceChildren(XsdRun& run, int parentId, int typeId, bool choice) {
       default:
         if (isAnnotation(kind)) break;
         if (choice) {
-          run.rs.con.print("*****Warning: Unrecognized type in choice id %d child %d elemType=%d\n", parentId, c,
-                           kind);
+          run.rs.con.print("*****Warning: Unrecognized type in choice id %d child %d elemType=%d\n", parentId,
+                           c, kind);
         } else {
-          run.rs.con.print("*****Warning: Unrecognized type in Sequence id %d child %d elemType=%d\n", parentId, c,
-                           kind);
+          run.rs.con.print("*****Warning: Unrecognized type in Sequence id %d child %d elemType=%d\n",
+                           parentId, c, kind);
         }
         break;
     }
@@ -242,7 +243,8 @@ void processAll(XsdRun& run, int allId, int typeId) {
   const bool trace = run.rs.parms.trace;
   if (trace) con.print("==> processAll: allId=%d, typeId=%d\n", allId, typeId);
   DepthGuard depth(run, allId);
-  for (int c = tagAt(run, allId).firstChild; depth.ok() && c != 0 && !run.rs.errSw; c = tagAt(run, c).nextSibling) {
+  for (int c = tagAt(run, allId).firstChild; depth.ok() && c != 0 && !run.rs.errSw;
+       c = tagAt(run, c).nextSibling) {
     const int kind = tagAt(run, c).elemType;
     if (kind == kinds::kElement) {
       processElement(run, c, typeId);
@@ -269,7 +271,8 @@ void processGroup(XsdRun& run, int xmlId, int typeId) {
   }
   if (depth.ok() && defId != 0) {
     CycleGuard cycle(run, defId, xmlId);
-    for (int c = tagAt(run, defId).firstChild; cycle.ok() && c != 0 && !run.rs.errSw; c = tagAt(run, c).nextSibling) {
+    for (int c = tagAt(run, defId).firstChild; cycle.ok() && c != 0 && !run.rs.errSw;
+         c = tagAt(run, c).nextSibling) {
       const int kind = tagAt(run, c).elemType;
       switch (kind) {
         case kinds::kGroup:
@@ -286,8 +289,8 @@ void processGroup(XsdRun& run, int xmlId, int typeId) {
           break;
         default:
           if (isAnnotation(kind)) break;
-          con.print("*****Warning: invalid tag in groupId %d child %d typeId %d elemType %d ignored\n", xmlId, c,
-                    typeId, kind);
+          con.print("*****Warning: invalid tag in groupId %d child %d typeId %d elemType %d ignored\n", xmlId,
+                    c, typeId, kind);
           break;
       }
     }
@@ -319,7 +322,9 @@ int elementBody(XsdRun& run, int xmlId, int typeId) {
     return 0;
   }
   const int elemId = createElementEntry(run, declId);
-  auto row = [&run, elemId]() -> ElementEntry& { return run.model.elements[static_cast<std::size_t>(elemId)]; };
+  auto row = [&run, elemId]() -> ElementEntry& {
+    return run.model.elements[static_cast<std::size_t>(elemId)];
+  };
   row().minOccurs = tagAt(run, xmlId).minOccurs;
   row().maxOccurs = tagAt(run, xmlId).maxOccurs;
   createTypeEntryEntry(run, typeId, kElementMember, elemId);
@@ -348,7 +353,8 @@ int elementBody(XsdRun& run, int xmlId, int typeId) {
     if (complexId == 0) complexId = processComplexType(run, typeDecl);
     row().type = complexId;
   } else {
-    con.print("*****Error - unrecognized element type %d for element %s id %d\n", kind, nameOf(run, declName), xmlId);
+    con.print("*****Error - unrecognized element type %d for element %s id %d\n", kind, nameOf(run, declName),
+              xmlId);
     run.rs.setError();
   }
   return elemId;
@@ -360,7 +366,8 @@ void processElement(XsdRun& run, int xmlId, int typeId) {
   auto& con = run.rs.con;
   const bool trace = run.rs.parms.trace;
   const int ref = tagAt(run, xmlId).ref;
-  if (trace) con.print("==> processElement: xmlId=%d, typeId=%d refPtr=%d %s\n", xmlId, typeId, ref, nameOf(run, ref));
+  if (trace)
+    con.print("==> processElement: xmlId=%d, typeId=%d refPtr=%d %s\n", xmlId, typeId, ref, nameOf(run, ref));
   if (run.rs.errSw) return;
   DepthGuard depth(run, xmlId);
   const int elemId = depth.ok() ? elementBody(run, xmlId, typeId) : 0;
@@ -400,7 +407,8 @@ int attrBody(XsdRun& run, int xmlId, int typeId) {
     if (typeName == 0 && tagAt(run, declId).firstChild == 0) {
       datatype = kAnySimpleTypeDatatype;
     } else {
-      const int typeDecl = typeName != 0 ? findTypeIdFromName(run, declId, typeName) : findAnonType(run, declId);
+      const int typeDecl =
+          typeName != 0 ? findTypeIdFromName(run, declId, typeName) : findAnonType(run, declId);
       if (typeDecl == 0) {
         con.print("*****Error - attribute %s has no type definition\n", nameOf(run, name));
         run.rs.setError();
@@ -424,7 +432,9 @@ void insertAttr(XsdRun& run, int xmlId, int typeId) {
   auto& con = run.rs.con;
   const bool trace = run.rs.parms.trace;
   const XmlTag& tag = tagAt(run, xmlId);
-  if (trace) con.print("==> insertAttr: xmlId=%d (%s), typeId=%d\n", xmlId, nameOf(run, tag.ref != 0 ? tag.ref : tag.name), typeId);
+  if (trace)
+    con.print("==> insertAttr: xmlId=%d (%s), typeId=%d\n", xmlId,
+              nameOf(run, tag.ref != 0 ? tag.ref : tag.name), typeId);
   const int declId = attrBody(run, xmlId, typeId);
   if (trace) con.print("<== insertAttr: refId=%d, typeId=%d\n", declId, typeId);
 }
@@ -459,7 +469,8 @@ void processAttrGroup(XsdRun& run, int xmlId, int typeId) {
           break;
         default:
           if (isAnnotation(kind)) break;
-          con.print("*****Warning: Unrecognized type in attributeGroup id %d child %d elemType=%d\n", xmlId, c, kind);
+          con.print("*****Warning: Unrecognized type in attributeGroup id %d child %d elemType=%d\n", xmlId,
+                    c, kind);
           break;
       }
     }

@@ -62,7 +62,9 @@ void processComplexContent(XsdRun& run, int contentId, int typeId) {
 void processComplexRestriction(XsdRun& run, int restrictId, int baseId, int typeId) {
   auto& con = run.rs.con;
   const bool trace = run.rs.parms.trace;
-  if (trace) con.print("==> processComplexRestriction: restrictId=%d, baseId=%d, typeId=%d\n", restrictId, baseId, typeId);
+  if (trace)
+    con.print("==> processComplexRestriction: restrictId=%d, baseId=%d, typeId=%d\n", restrictId, baseId,
+              typeId);
   if (run.rs.errSw) return;
   addBaseElementsToType(run, typeId, baseId);
   addBaseAttributesToType(run, typeId, baseId);
@@ -73,7 +75,8 @@ void processComplexExtension(XsdRun& run, int extendId, int baseId, int typeId) 
   if (run.rs.errSw) return;
   auto& con = run.rs.con;
   const bool trace = run.rs.parms.trace;
-  if (trace) con.print("==> processComplexExtension: extendId=%d, baseId=%d, typeId=%d\n", extendId, baseId, typeId);
+  if (trace)
+    con.print("==> processComplexExtension: extendId=%d, baseId=%d, typeId=%d\n", extendId, baseId, typeId);
   addBaseElementsToType(run, typeId, baseId);
   addBaseElementsToType(run, typeId, extendId);
   addBaseAttributesToType(run, typeId, baseId);
@@ -85,8 +88,8 @@ void addBaseElementsToType(XsdRun& run, int typeId, int baseId) {
   auto& con = run.rs.con;
   const bool trace = run.rs.parms.trace;
   if (trace) {
-    con.print("==> addBaseElementsToType: baseId=%d %s, typeId=%d\n", baseId, run.rs.names.at(tagAt(run, baseId).name),
-              typeId);
+    con.print("==> addBaseElementsToType: baseId=%d %s, typeId=%d\n", baseId,
+              run.rs.names.at(tagAt(run, baseId).name), typeId);
   }
   DepthGuard depth(run, baseId);
   for (int c = tagAt(run, baseId).firstChild; depth.ok() && c != 0; c = tagAt(run, c).nextSibling) {
@@ -116,12 +119,12 @@ void addBaseElementsToType(XsdRun& run, int typeId, int baseId) {
         break;
       default:
         if (isAnnotation(kind)) break;
-        con.print("*****Warning: baseId %d child %d typeId %d elemType %d ignored in addBaseElementsToType\n", baseId,
-                  c, typeId, kind);
+        con.print("*****Warning: baseId %d child %d typeId %d elemType %d ignored in addBaseElementsToType\n",
+                  baseId, c, typeId, kind);
         break;
     }
   }
-  // The exit line begins with "==>" like the entry line; scripts grep it so.
+  // Both trace lines of this routine begin with "==>": its established form, not a typo.
   if (trace) con.print("==> addBaseElementsToType: baseId=%d, typeId=%d\n", baseId, typeId);
 }
 
@@ -152,8 +155,9 @@ void addBaseAttributesToType(XsdRun& run, int typeId, int baseId) {
         break;
       default:
         if (isAnnotation(kind)) break;
-        con.print("*****Warning: baseId %d child %d typeId %d elemType %d ignored in addBaseAttributesToType\n",
-                  baseId, c, typeId, kind);
+        con.print(
+            "*****Warning: baseId %d child %d typeId %d elemType %d ignored in addBaseAttributesToType\n",
+            baseId, c, typeId, kind);
         break;
     }
   }
@@ -172,7 +176,8 @@ void processSimpleContent(XsdRun& run, int contentId, int typeId) {
     } else if (kind == kinds::kRestriction) {
       processSimpleRestriction(run, c, typeId);
     } else if (!isAnnotation(kind)) {
-      con.print("*****Warning: Unrecognized type in simpleType id %d child %d elemType=%d\n", contentId, c, kind);
+      con.print("*****Warning: Unrecognized type in simpleType id %d child %d elemType=%d\n", contentId, c,
+                kind);
     }
   }
   if (trace) con.print("<== processSimpleContent: contentId=%d, typeId=%d\n", contentId, typeId);
@@ -186,7 +191,8 @@ int processSimpleRestriction(XsdRun& run, int restrictId, int typeId) {
   addBaseAttributesToType(run, typeId, restrictId);
   const int datatype = tagAt(run, restrictId).baseDatatype;
   if (trace) {
-    con.print("<== processSimpleRestriction returned %d restrictId=%d, typeId=%d\n", datatype, restrictId, typeId);
+    con.print("<== processSimpleRestriction returned %d restrictId=%d, typeId=%d\n", datatype, restrictId,
+              typeId);
   }
   return datatype;
 }
@@ -198,7 +204,8 @@ int processSimpleExtension(XsdRun& run, int extendId, int typeId) {
   if (trace) con.print("==> processSimpleExtension: extendId=%d, typeId=%d\n", extendId, typeId);
   addBaseAttributesToType(run, typeId, extendId);
   const int datatype = tagAt(run, extendId).baseDatatype;
-  if (trace) con.print("<== processSimpleExtension returned %d extendId=%d, typeId=%d\n", datatype, extendId, typeId);
+  if (trace)
+    con.print("<== processSimpleExtension returned %d extendId=%d, typeId=%d\n", datatype, extendId, typeId);
   return datatype;
 }
 

@@ -14,8 +14,8 @@ void printElementsTable(XsdRun& run) {
   const auto& rows = run.model.elements;
   for (int i = 1; i <= run.model.elementCount(); ++i) {
     const ElementEntry& e = rows[static_cast<std::size_t>(i)];
-    con.print("%4.4d %3.3d %4.4d %6.6d %6.6d %6.6d %5.5d %5.5d 0x%2.2x %s\n", i, e.datatype, e.type, e.kelId, e.kelLen,
-              e.kelTyp, e.minOccurs, e.maxOccurs, e.flag, run.rs.names.at(e.name));
+    con.print("%4.4d %3.3d %4.4d %6.6d %6.6d %6.6d %5.5d %5.5d 0x%2.2x %s\n", i, e.datatype, e.type, e.kelId,
+              e.kelLen, e.kelTyp, e.minOccurs, e.maxOccurs, e.flag, run.rs.names.at(e.name));
     con.flush();
   }
 }
@@ -43,8 +43,8 @@ void printTypesTable(XsdRun& run) {
   const auto& rows = run.model.types;
   for (int i = 1; i <= run.model.typeCount(); ++i) {
     const TypeEntry& t = rows[static_cast<std::size_t>(i)];
-    con.print("%4.4d %6.6d %5.5d %5.5d %5.5d %5.5d 0x%2.2x %s\n", i, t.kelId, t.firstElem, t.lastElem, t.firstAttr,
-              t.lastAttr, t.flag, run.rs.names.at(t.name));
+    con.print("%4.4d %6.6d %5.5d %5.5d %5.5d %5.5d 0x%2.2x %s\n", i, t.kelId, t.firstElem, t.lastElem,
+              t.firstAttr, t.lastAttr, t.flag, run.rs.names.at(t.name));
     con.flush();
   }
 }
@@ -57,7 +57,8 @@ void printTypeEntriesTable(XsdRun& run) {
   const auto& rows = run.model.typeEntries;
   for (int i = 1; i <= run.model.typeEntryCount(); ++i) {
     const TypeEntryEntry& e = rows[static_cast<std::size_t>(i)];
-    con.print("%5.5d %5.5d %5.5d %5.5d %5.5d %5.5d 0x%2.2x\n", i, e.type, e.elem, e.attr, e.next, e.prev, e.flags);
+    con.print("%5.5d %5.5d %5.5d %5.5d %5.5d %5.5d 0x%2.2x\n", i, e.type, e.elem, e.attr, e.next, e.prev,
+              e.flags);
     con.flush();
   }
 }

@@ -46,9 +46,7 @@ const DeclIndex::SchemaDecls& schemaDecls(XsdRun& run, int schemaId) {
 
 }  // namespace
 
-int poolName(XsdRun& run, std::string_view name) {
-  return common::insertName(run.rs, name);
-}
+int poolName(XsdRun& run, std::string_view name) { return common::insertName(run.rs, name); }
 
 QName splitQName(std::string_view name) {
   const auto colon = name.find(':');

@@ -36,8 +36,7 @@ void createTypeEntryEntry(XsdRun& run, int typeId, int entryType, int entryId) {
   auto& con = run.rs.con;
   const bool trace = run.rs.parms.trace;
   if (trace) {
-    con.print("==> createTypeEntryEntry: typeId %d, entryId %d, entryType %d \n", typeId, entryId,
-              entryType);
+    con.print("==> createTypeEntryEntry: typeId %d, entryId %d, entryType %d \n", typeId, entryId, entryType);
   }
   auto& m = run.model;
   m.typeEntries.emplace_back();

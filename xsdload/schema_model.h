@@ -22,7 +22,7 @@ constexpr int kAttributeMember = 4;
 struct TypeEntry {
   int xmlId = 0;  // the complexType tag the row was made from
   int kelId = 0;
-  int name = 0;   // NameTable offset
+  int name = 0;  // NameTable offset
   int firstElem = 0;
   int lastElem = 0;
   int firstAttr = 0;
@@ -36,8 +36,8 @@ struct ElementEntry {
   int kelTyp = 0;
   int minOccurs = 0;  // -1 = unbounded; from the last declaration or reference walked
   int maxOccurs = 0;
-  int name = 0;       // NameTable offset of the (qualified) name
-  int type = 0;       // Types Table index, 0 for none
+  int name = 0;  // NameTable offset of the (qualified) name
+  int type = 0;  // Types Table index, 0 for none
   std::uint8_t datatype = 0;
   std::uint8_t flag = 0;
 };
@@ -110,8 +110,8 @@ struct SchemaModel {
 
   // Indexes over the rows (names are unique in both tables, so the row found
   // is the first one in table order).
-  std::unordered_map<int, int> typeByName;        // name offset -> Types row
-  std::unordered_map<int, int> typeByXmlId;       // complexType xmlId -> first Types row
+  std::unordered_map<int, int> typeByName;             // name offset -> Types row
+  std::unordered_map<int, int> typeByXmlId;            // complexType xmlId -> first Types row
   std::unordered_map<std::string, int> elementByName;  // name text -> Elements row
 
   DeclIndex decls;

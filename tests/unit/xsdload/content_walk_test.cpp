@@ -53,8 +53,8 @@ TEST_F(ContentWalk, RowsFollowTheDepthFirstWalkInDocumentOrder) {
             "00008 00003 00000 00002 00000 00007 0x04\n"
             "00009 00002 00000 00003 00000 00000 0x04\n");
   // The anonymous types' tags now carry the made-up names and their rows.
-  EXPECT_EQ(text(run.xml.tags[3].name), "order_ANON");
-  EXPECT_EQ(run.xml.tags[3].typeId, 2);
+  EXPECT_EQ(text(tag(3).name), "order_ANON");
+  EXPECT_EQ(tag(3).typeId, 2);
 }
 
 TEST_F(ContentWalk, RecursiveTypeIsWalkedOnce) {
@@ -149,8 +149,9 @@ TEST_F(ContentWalk, EveryWalkErrorSetsTheSwitchAndStopsTheWalk) {
        {"*****Error - unable to locate attribute for a", "*****Error - unresolved reference in id=5 a"}, 1, 0},
       {"attribute type not found", "", R"(<xsd:attribute name="a" type="T"/>)", "",
        {"*****Error - unable to locate type name T", "*****Error - attribute a has no type definition"}, 1, 0},
-      {"attribute whose simpleType is a union is still added",
-       "", R"(<xsd:attribute name="a"><xsd:simpleType><xsd:union memberTypes="xsd:int"/></xsd:simpleType></xsd:attribute>)",
+      {"attribute whose simpleType is a union is still added", "",
+       R"(<xsd:attribute name="a"><xsd:simpleType><xsd:union memberTypes="xsd:int"/></xsd:simpleType>)"
+       "</xsd:attribute>",
        "", {"*****Error - no restriction element for simpleType 6", "*****Error - no base type for attribute a"}, 2, 1},
       {"unresolved attributeGroup ref", "", R"(<xsd:attributeGroup ref="AG"/>)", "",
        {"*****Error - unable to locate attribute group for AG", "*****Error - unresolved reference in id=5 AG"}, 1, 0},
@@ -189,8 +190,9 @@ TEST_F(ContentWalk, OneTypeNameInTwoSchemasIsAnError) {
   scan(schema(R"(<xsd:complexType name="T"><xsd:sequence><xsd:element name="b"/></xsd:sequence></xsd:complexType>)",
               R"(targetNamespace="urn:other")"));
   walk("root");
-  const int otherT = run.xml.tags[static_cast<std::size_t>(run.xml.tags[0].lastChild)].firstChild;
-  EXPECT_EQ(messages(), Lines{"*****Error - complexType T declared twice: XMLid=7 and XMLid=" + std::to_string(otherT)});
+  const int otherT = tag(tag(0).lastChild).firstChild;
+  EXPECT_EQ(messages(),
+            Lines{"*****Error - complexType T declared twice: XMLid=7 and XMLid=" + std::to_string(otherT)});
   EXPECT_EQ(run.rs.errSw, 1);
 }
 
@@ -214,7 +216,9 @@ TEST_F(ContentWalk, RecursionThroughAGroupIntoANewTypeIsNoCycle) {
   // use then finds its row: legitimate recursion, not a cycle.
   scan(schema(R"(
   <xsd:group name="List"><xsd:sequence>
-    <xsd:element name="entry"><xsd:complexType><xsd:sequence><xsd:group ref="List"/></xsd:sequence></xsd:complexType></xsd:element>
+    <xsd:element name="entry"><xsd:complexType>
+      <xsd:sequence><xsd:group ref="List"/></xsd:sequence>
+    </xsd:complexType></xsd:element>
   </xsd:sequence></xsd:group>
   <xsd:element name="r"><xsd:complexType><xsd:group ref="List"/></xsd:complexType></xsd:element>)"));
   walk("r");

@@ -54,7 +54,9 @@ TEST_F(Derivation, SimpleTypesReduceToTheBuiltInDatatypeAtTheirRoot) {
   const Case cases[] = {
       {"two restrictions down to int",
        R"(<xsd:simpleType name="S1"><xsd:restriction base="S2"/></xsd:simpleType>
-          <xsd:simpleType name="S2"><xsd:restriction base="xsd:int"><xsd:maxInclusive value="9"/></xsd:restriction></xsd:simpleType>)",
+          <xsd:simpleType name="S2">
+            <xsd:restriction base="xsd:int"><xsd:maxInclusive value="9"/></xsd:restriction>
+          </xsd:simpleType>)",
        23, {}},
       {"a list", R"(<xsd:simpleType name="S1"><xsd:list itemType="xsd:int"/></xsd:simpleType>)", 0,
        {"*****Error - no restriction element for simpleType 6", "*****Error - no base type for SimpleType 6"}},
@@ -74,8 +76,8 @@ TEST_F(Derivation, SimpleTypesReduceToTheBuiltInDatatypeAtTheirRoot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
     modeltest::ModelRun t;
-    t.scan(schema(std::string(R"(<xsd:element name="r"><xsd:complexType><xsd:sequence><xsd:element name="e" type="S1"/>)"
-                              "</xsd:sequence></xsd:complexType></xsd:element>") +
+    t.scan(schema(std::string(R"(<xsd:element name="r"><xsd:complexType><xsd:sequence>)"
+                              R"(<xsd:element name="e" type="S1"/></xsd:sequence></xsd:complexType></xsd:element>)") +
                   c.decls));
     t.walk("r");
     EXPECT_EQ(t.messages(), c.expected);

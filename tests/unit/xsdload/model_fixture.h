@@ -68,11 +68,13 @@ struct ModelRun {
     at(e) = r;
     at(e).parent = s;
     at(e).nextSibling = at(e).prevSibling = 0;
-    at(c).minOccurs = at(c).maxOccurs = at(s).minOccurs = at(s).maxOccurs = at(e).minOccurs = at(e).maxOccurs = 1;
+    at(c).minOccurs = at(c).maxOccurs = at(s).minOccurs = at(s).maxOccurs = at(e).minOccurs =
+        at(e).maxOccurs = 1;
     return xsd::processComplexType(run, c);
   }
 
   int name(const char* text) { return run.rs.names.insert(text); }
+  xsd::XmlTag& tag(int xmlId) { return run.xml.tags[static_cast<std::size_t>(xmlId)]; }
   std::string text(int offset) { return run.rs.names.at(offset); }
   // The first tag (in table order) of a kind with a name.
   int tagNamed(int kind, const char* tagName) {
@@ -103,16 +105,20 @@ struct ModelRun {
   std::vector<std::string> elementMembers(int typeId) {
     std::vector<std::string> names;
     const auto& m = run.model;
-    for (int e = m.types[static_cast<std::size_t>(typeId)].firstElem; e != 0; e = m.typeEntries[static_cast<std::size_t>(e)].next) {
-      names.push_back(text(m.elements[static_cast<std::size_t>(m.typeEntries[static_cast<std::size_t>(e)].elem)].name));
+    for (int e = m.types[static_cast<std::size_t>(typeId)].firstElem; e != 0;
+         e = m.typeEntries[static_cast<std::size_t>(e)].next) {
+      names.push_back(
+          text(m.elements[static_cast<std::size_t>(m.typeEntries[static_cast<std::size_t>(e)].elem)].name));
     }
     return names;
   }
   std::vector<std::string> attributeMembers(int typeId) {
     std::vector<std::string> names;
     const auto& m = run.model;
-    for (int e = m.types[static_cast<std::size_t>(typeId)].firstAttr; e != 0; e = m.typeEntries[static_cast<std::size_t>(e)].next) {
-      names.push_back(text(m.attributes[static_cast<std::size_t>(m.typeEntries[static_cast<std::size_t>(e)].attr)].name));
+    for (int e = m.types[static_cast<std::size_t>(typeId)].firstAttr; e != 0;
+         e = m.typeEntries[static_cast<std::size_t>(e)].next) {
+      names.push_back(
+          text(m.attributes[static_cast<std::size_t>(m.typeEntries[static_cast<std::size_t>(e)].attr)].name));
     }
     return names;
   }

@@ -17,7 +17,8 @@ TEST(SplitQName, CutsAtTheFirstColon) {
     const char* local;
   };
   const Case cases[] = {
-      {"Address", "", "Address"}, {"tns:Address", "tns", "Address"}, {"a:b:c", "a", "b:c"}, {":x", "", "x"}, {"", "", ""},
+      {"Address", "", "Address"}, {"tns:Address", "tns", "Address"}, {"a:b:c", "a", "b:c"},
+      {":x", "", "x"},           {"", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -38,16 +39,15 @@ class PrefixedRefs : public modeltest::ModelTest {
   }
   // The global element Address of a schema.
   int addressIn(int schemaId) {
-    for (int c = run.xml.tags[static_cast<std::size_t>(schemaId)].firstChild; c != 0;
-         c = run.xml.tags[static_cast<std::size_t>(c)].nextSibling) {
-      if (run.xml.tags[static_cast<std::size_t>(c)].elemType == kElement && text(run.xml.tags[static_cast<std::size_t>(c)].name) == "Address") return c;
+    for (int c = tag(schemaId).firstChild; c != 0; c = tag(c).nextSibling) {
+      if (tag(c).elemType == kElement && text(tag(c).name) == "Address") return c;
     }
     return 0;
   }
   // The n-th element reference tag, in document order.
   int refTag(int n) {
     for (int i = 1; i <= run.xml.tagCount(); ++i) {
-      if (run.xml.tags[static_cast<std::size_t>(i)].ref != 0 && n-- == 0) return i;
+      if (tag(i).ref != 0 && n-- == 0) return i;
     }
     return 0;
   }
@@ -70,7 +70,7 @@ TEST_F(PrefixedRefs, PrefixesSelectTheSchemaOfTheNearestDeclaration) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
     const int ref = refTag(c.ref);
-    EXPECT_EQ(xsd::findElementRefFromName(run, run.xml.tags[static_cast<std::size_t>(ref)].ref, ref),
+    EXPECT_EQ(xsd::findElementRefFromName(run, tag(ref).ref, ref),
               addressIn(c.imported ? importedSchema : mainSchema));
   }
   EXPECT_EQ(out.text(), "");
@@ -81,8 +81,8 @@ TEST_F(PrefixedRefs, PrefixWithoutLoadedSchemaPrintsBothMessages) {
   // zz is bound to a namespace that no loaded schema has; "undeclared" is bound nowhere.
   const int zz = refTag(3);
   const int undeclared = refTag(4);
-  EXPECT_EQ(xsd::findElementRefFromName(run, run.xml.tags[static_cast<std::size_t>(zz)].ref, zz), 0);
-  EXPECT_EQ(xsd::findElementRefFromName(run, run.xml.tags[static_cast<std::size_t>(undeclared)].ref, undeclared), 0);
+  EXPECT_EQ(xsd::findElementRefFromName(run, tag(zz).ref, zz), 0);
+  EXPECT_EQ(xsd::findElementRefFromName(run, tag(undeclared).ref, undeclared), 0);
   EXPECT_EQ(out.text(), "*****Error - could not find schema element for prefix zz id " + std::to_string(zz) +
                             " zz:Address\n"
                             "*****Error - unable to locate element for name zz:Address\n"
@@ -97,9 +97,9 @@ TEST_F(PrefixedRefs, BaseNamesAreLookedUpWithoutPrefixInTheOwnSchema) {
   // base="tns:Base" with tns bound to the imported namespace still finds the
   // main schema's Base: the scan keeps only the part after the colon.
   const int extension = tagNamed(kExtension, "");
-  const int base = xsd::findTypeIdFromName(run, extension, run.xml.tags[static_cast<std::size_t>(extension)].baseName);
+  const int base = xsd::findTypeIdFromName(run, extension, tag(extension).baseName);
   EXPECT_EQ(base, tagNamed(kComplexType, "Base"));
-  EXPECT_EQ(run.xml.tags[static_cast<std::size_t>(base)].parent, mainSchema);
+  EXPECT_EQ(tag(base).parent, mainSchema);
 }
 
 TEST_F(Resolution, TypeNamesFindTheFirstTopLevelTagOfAnyKind) {
@@ -139,7 +139,9 @@ TEST_F(Resolution, AnonymousTypeIsTheFirstTypeChild) {
 
 TEST_F(Resolution, RootIsTheFirstElementTagOfThatNameGlobalOrLocal) {
   scan(schema(R"(
-  <xsd:complexType name="Order"><xsd:sequence><xsd:element name="item" type="xsd:string"/></xsd:sequence></xsd:complexType>
+  <xsd:complexType name="Order"><xsd:sequence>
+    <xsd:element name="item" type="xsd:string"/>
+  </xsd:sequence></xsd:complexType>
   <xsd:element name="item" type="Order"/>)"));
   EXPECT_EQ(xsd::findRoot(run, "item"), 4);
   EXPECT_EQ(xsd::findRoot(run, "Order"), -1);  // a type, not an element

@@ -37,8 +37,8 @@ TEST_F(SchemaModel, ElementNamesAreQualifiedByScopeFormAndDefault) {
       {"switch off: plain names whatever the namespaces", R"(targetNamespace="urn:t" elementFormDefault="qualified")",
        false, true, "g", "l", "lu", "lq", 0},
       {"global qualified, local only with form", R"(targetNamespace="urn:t")", true, true, "t:g", "l", "lu", "t:lq", 0},
-      {"elementFormDefault qualified; form unqualified wins", R"(targetNamespace="urn:t" elementFormDefault="qualified")",
-       true, true, "t:g", "t:l", "lu", "t:lq", 0},
+      {"elementFormDefault qualified; form unqualified wins",
+       R"(targetNamespace="urn:t" elementFormDefault="qualified")", true, true, "t:g", "t:l", "lu", "t:lq", 0},
       {"elementFormDefault unqualified", R"(targetNamespace="urn:t" elementFormDefault="unqualified")", true, true,
        "t:g", "l", "lu", "t:lq", 0},
       {"no target namespace: form qualified stays plain, no warning", "", true, true, "g", "l", "lu", "lq", 0},
@@ -119,7 +119,7 @@ TEST_F(SchemaModel, ElementRowsAreSharedByNameAttributeRowsAreNot) {
   ASSERT_EQ(run.rs.errSw, 0) << out.text();
 
   int idRows = 0;
-  for (int i = 1; i <= run.model.elementCount(); ++i) idRows += text(run.model.elements[static_cast<std::size_t>(i)].name) == "id";
+  for (const auto& e : run.model.elements) idRows += text(e.name) == "id";
   EXPECT_EQ(idRows, 1);
   ASSERT_EQ(run.model.attributeCount(), 2);
   EXPECT_EQ(text(run.model.attributes[1].name), "code");
