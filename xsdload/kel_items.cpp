@@ -1,0 +1,175 @@
+// Repository item generation: the model tables become repository rows, with
+// the rows that the message set already holds reused by name.
+#include "kel_items.h"
+
+#include <unordered_map>
+
+namespace xsd {
+
+namespace {
+
+const char* nameText(const XsdRun& run, int offset) { return run.rs.names.at(offset); }
+
+void findExistingType(XsdRun& run, int index) {
+  TypeEntry& t = run.model.types[index];
+  int id = 0;
+  repo::findTypeByName(run.repo, nameText(run, t.name), &id);
+  if (id != 0) {
+    t.kelId = id;
+    t.flag |= kReused;
+    if (run.rs.parms.verbose) {
+      run.rs.con.print("Type %s kelId %d found in database, reused\n", nameText(run, t.name), id);
+    }
+  }
+}
+
+void findExistingElement(XsdRun& run, int index) {
+  ElementEntry& e = run.model.elements[index];
+  int id = 0;
+  int second = 0;
+  repo::findElementByName(run.repo, nameText(run, e.name), &id, &second, e.datatype != 0 ? 1 : 0);
+  if (id != 0) {
+    e.kelId = id;
+    e.kelLen = second;
+    e.flag |= kReused;
+    if (run.rs.parms.verbose) {
+      run.rs.con.print("Element %s id %d found in database, reused\n", nameText(run, e.name), id);
+    }
+  }
+}
+
+// `firstWithId` maps an attribute name to the first earlier row that has a
+// repository id, which is the row a scan from the top would meet first.
+void findExistingAttr(XsdRun& run, int index, const std::string& elementName,
+                      const std::unordered_map<int, int>& firstWithId) {
+  AttributeEntry& a = run.model.attributes[index];
+  auto earlier = firstWithId.find(a.name);
+  if (earlier != firstWithId.end()) {
+    const AttributeEntry& e = run.model.attributes[earlier->second];
+    a.kelId = e.kelId;
+    a.kelLen = e.kelLen;
+    a.flag |= kReused;
+    return;
+  }
+  int id = 0;
+  int second = 0;
+  repo::findElementByName(run.repo, elementName.c_str(), &id, &second, 1);
+  if (id != 0) {
+    a.kelId = id;
+    a.kelLen = second;
+    a.flag |= kReused;
+    if (run.rs.parms.verbose) {
+      run.rs.con.print("Attribute %s id %d found in database, reused\n", nameText(run, a.name), id);
+    }
+  }
+}
+
+void createTypes(XsdRun& run) {
+  for (int i = 1; i <= run.model.typeCount(); ++i) {
+    if (run.rs.errSw) return;
+    findExistingType(run, i);
+    TypeEntry& t = run.model.types[i];
+    if (t.kelId == 0) t.kelId = repo::createType(run.repo, nameText(run, t.name));
+  }
+}
+
+void createElements(XsdRun& run) {
+  for (int i = 1; i <= run.model.elementCount(); ++i) {
+    if (run.rs.errSw) return;
+    findExistingElement(run, i);
+    ElementEntry& e = run.model.elements[i];
+    if (e.kelId != 0) continue;
+    const char* name = nameText(run, e.name);
+    if (e.datatype != 0) {
+      e.kelLen = repo::createLength(run.repo, name);
+      e.kelId = repo::createElement(run.repo, name, repo::kStringTypeId, e.kelLen);
+    } else {
+      e.kelTyp = run.model.types[e.type].kelId;
+      e.kelId = repo::createElement(run.repo, name, e.kelTyp, 0);
+    }
+    repo::insertLanguageNames(run.repo, e.kelId, name);
+  }
+}
+
+void createAttributes(XsdRun& run) {
+  std::unordered_map<int, int> firstWithId;
+  for (int i = 1; i <= run.model.attributeCount(); ++i) {
+    if (run.rs.errSw) return;
+    const char* attrName = nameText(run, run.model.attributes[i].name);
+    const std::string elementName =
+        run.rs.parms.insertAttrs ? std::string("(XML.attr)") + attrName : std::string(attrName);
+    findExistingAttr(run, i, elementName, firstWithId);
+    AttributeEntry& a = run.model.attributes[i];
+    if (a.kelId == 0) {
+      a.kelLen = repo::createLength(run.repo, elementName.c_str());
+      a.kelId = repo::createElement(run.repo, elementName.c_str(), repo::kStringTypeId, a.kelLen);
+      repo::insertLanguageNames(run.repo, a.kelId, attrName);
+    }
+    if (a.kelId != 0) firstWithId.emplace(a.name, i);
+  }
+}
+
+void createMembers(XsdRun& run) {
+  SchemaModel& m = run.model;
+  console::Console& con = run.rs.con;
+  for (int t = 1; t <= m.typeCount(); ++t) {
+    if (run.rs.errSw) return;
+    const TypeEntry& type = m.types[t];
+    const char* typeName = nameText(run, type.name);
+    std::int16_t seq = 1;
+    for (int k = type.firstAttr; k != 0 && !run.rs.errSw; k = m.typeEntries[k].next, ++seq) {
+      const AttributeEntry& a = m.attributes[m.typeEntries[k].attr];
+      const char* attrName = nameText(run, a.name);
+      if (findOrAddMemberKey(run, repo::typeMemberKey(type.kelId, a.kelId)) == 1) {
+        con.print("*****Warning - attribute/element name appears more than once in type\n");
+        con.print(" Later occurences of %s will be ignored\n", attrName);
+        continue;
+      }
+      repo::createTypeMember(run.repo, type.kelId, a.kelId, seq, 0, 0, typeName, attrName);
+      repo::createMemberAttr(run.repo, run.repo.nextMbrAttr, type.kelId, a.kelId);
+    }
+    // Unlike the attribute chain, the element chain is followed to its end.
+    for (int k = type.firstElem; k != 0; k = m.typeEntries[k].next, ++seq) {
+      const ElementEntry& e = m.elements[m.typeEntries[k].elem];
+      const char* elemName = nameText(run, e.name);
+      if (findOrAddMemberKey(run, repo::typeMemberKey(type.kelId, e.kelId)) == 1) {
+        con.print("*****Warning - element name appears more than once in type\n");
+        con.print(" Later occurences of %s will be ignored\n", elemName);
+        continue;
+      }
+      repo::createTypeMember(run.repo, type.kelId, e.kelId, seq, 0, 0, typeName, elemName);
+      if (e.kelTyp == 0) repo::createMemberAttr(run.repo, run.repo.nextMbrAttr, type.kelId, e.kelId);
+    }
+  }
+}
+
+}  // namespace
+
+int findOrAddMemberKey(XsdRun& run, const std::string& key) {
+  repo::KeyRegister& reg = run.repo.typeMemberKeys;
+  if (reg.contains(key)) return 1;
+  reg.add(key);
+  return 0;
+}
+
+void createKELitems(XsdRun& run) {
+  const bool trace = run.rs.parms.trace;
+  if (trace) run.rs.con.print("==> createKELitems\n");
+  createTypes(run);
+  createElements(run);
+  createAttributes(run);
+  createMembers(run);
+  if (trace) run.rs.con.print("<== createKELitems errSw=%d\n", run.rs.errSw);
+}
+
+void buildKELdata(XsdRun& run, int msgType) {
+  const bool trace = run.rs.parms.trace;
+  if (trace) run.rs.con.print("==> buildKELdata: msgType=%d\n", msgType);
+  const std::string rowName = run.rs.parms.messageName + "_MSG";
+  const int msgId = repo::createMessage(run.repo, rowName.c_str(), msgType);
+  if (!run.rs.errSw) repo::updateNextElementId(run.repo);
+  if (!run.rs.errSw) repo::updateParserType(run.repo);
+  if (trace) run.rs.con.print("<== buildKELdata: msgId=%d\n", msgId);
+}
+
+}  // namespace xsd

@@ -1,0 +1,313 @@
+// The xsdload run driver: owns the order of the run and its exit status.
+#include "run_driver.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "content_walk.h"
+#include "includes.h"
+#include "kel_items.h"
+#include "model_reports.h"
+#include "params_file.h"
+#include "resolution.h"
+#include "source_loader.h"
+#include "tag_reports.h"
+#include "xml_scanner.h"
+
+namespace xsd {
+
+namespace {
+
+constexpr std::size_t kMaxArgLength = 511;
+constexpr int kSchemaTag = 28;
+constexpr int kElementTag = 1;
+constexpr int kAttributeTag = 2;
+constexpr int kComplexTypeTag = 6;
+constexpr int kSequenceTag = 9;
+constexpr int kStringDatatype = 1;
+
+int status(ExitStatus s) { return static_cast<int>(s); }
+
+void printUsage(console::Console& con, const char* program) {
+  con.print("\nxsdload V1.01\n");
+  con.print("\nCommand usage is:\n\n");
+  con.print("  %s parameters-file-name {DB_Userid {DB_Password}} {-r} {-v} {-t} {-d}\n\n", program);
+  con.print("The DB Userid and Password are optional.  They can\n");
+  con.print("also be specified in the parameters file.  If they are\n");
+  con.print("specified on the command line, they will override any values\n");
+  con.print("found in the parameters file.  The -r (report only) switch\n");
+  con.print("will produce the report but not change the repository database.\n");
+  con.print("The -v (verbose), -t (trace) and -d (show schema names) parameters\n");
+  con.print("are primarily for debugging purposes.\n");
+}
+
+void printTotals(console::Console& con, const XmlTables& xml) {
+  const StartTagCounters& c = xml.counters;
+  con.print("total number of XML tags found in Schema files %d\n", xml.tagCount());
+  con.print("\nTotals\nelement tags found in schema %d\n", c.element);
+  con.print("schema tags %d\n", c.schema);
+  con.print("attribute tags found in schema %d\n", c.attribute);
+  con.print("attributeGroup tags found in schema %d\n", c.attributeGroup);
+  con.print("group tags found in schema %d\n", c.group);
+  con.print("complexType tags found in schema %d\n", c.complexType);
+  con.print("simpleType tags found in schema %d\n", c.simpleType);
+  con.print("complexContent tags found in schema %d\n", c.complexContent);
+  con.print("simpleContent tags found in schema %d\n", c.simpleContent);
+  con.print("restriction tags found in schema %d\n", c.restriction);
+  con.print("extension tags found in schema %d\n\n", c.extension);
+}
+
+void printSummary(console::Console& con, const common::RunParameters& p, const repo::RepositoryCounters& n) {
+  con.print("items added to tables in repository database %s\n", p.kelDb.c_str());
+  con.print("M_MESSAGE        - %d\n", n.messages);
+  con.print("M_ELEMENT        - %d\n", n.elements);
+  con.print("M_LENGTH         - %d\n", n.lengths);
+  con.print("MTYPE            - %d\n", n.types);
+  con.print("TYPE_MEMBER      - %d\n", n.typeMembers);
+  con.print("MEMBER_ATTRIBUTE - %d\n", n.memberAttributes);
+  con.print("M_ATTRIBUTE      - %d\n", n.attributes);
+  con.print("\nelements reused from existing entries in MessageSet - %d\n", n.elementsReused);
+  con.print("types reused from existing entries in MessageSet    - %d\n", n.typesReused);
+}
+
+// Frees the run's tables and file lists; the repository context keeps its
+// counters, which the summary has already printed.
+void releaseStorage(XsdRun& run) {
+  common::RunState& rs = run.rs;
+  if (rs.parms.trace) rs.con.print("releasing storage areas\n");
+  run.xml = XmlTables();
+  run.model = SchemaModel();
+  if (rs.parms.trace) rs.con.print("releasing file storage areas\n");
+  rs.files.clear();
+  rs.files.shrink_to_fit();
+  rs.namespacePrefixes.clear();
+  rs.fileLocations.clear();
+}
+
+}  // namespace
+
+bool readCommandLine(common::RunState& rs, int argc, char** argv, CommandLine& cl) {
+  int positional = 0;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (arg[0] == '-') {
+      switch (std::tolower(static_cast<unsigned char>(arg[1]))) {
+        case 'v': rs.parms.verbose = true; break;
+        case 'o': rs.parms.insertAttrs = true; break;
+        case 'i': rs.parms.insertAttrs = false; break;
+        case 'r': rs.parms.reportOnly = true; break;
+        case 't': rs.parms.trace = true; break;
+        case 'd': rs.parms.showSchema = true; break;
+        default: break;
+      }
+      continue;
+    }
+    std::string value(arg, strnlen(arg, kMaxArgLength));
+    switch (positional++) {
+      case 0: cl.paramsPath = value; break;
+      case 1: cl.user = value; break;
+      case 2: cl.password = value; break;
+      default: break;
+    }
+  }
+  const std::string& p = cl.paramsPath;
+  return p.empty() || p[0] == '?' || (p.size() > 1 && p[1] == '?');
+}
+
+std::string formatRunTimestamp(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char buf[32] = {};
+  std::strftime(buf, sizeof buf, "%Y-%m-%d-%H.%M.%S", &local);
+  return buf;
+}
+
+int buildMessageType(XsdRun& run, int rootId) {
+  common::RunState& rs = run.rs;
+  console::Console* trace = rs.parms.trace ? &rs.con : nullptr;
+  auto name = [&](const std::string& text) { return rs.names.insert(text, trace); };
+  auto& tags = run.xml.tags;
+
+  const int c = run.xml.appendTag();
+  tags[c].tagName = name("xsd:complexType");
+  tags[c].elemType = kComplexTypeTag;
+  tags[c].minOccurs = 1;
+  tags[c].maxOccurs = 1;
+  tags[c].parent = 1;
+  tags[c].name = name(rs.parms.rootElement + "_MSG");
+
+  const int s = run.xml.appendTag();
+  tags[s].tagName = name("xsd:sequence");
+  tags[s].elemType = kSequenceTag;
+  tags[s].minOccurs = 1;
+  tags[s].maxOccurs = 1;
+  tags[s].parent = c;
+  tags[c].firstChild = s;
+  tags[c].lastChild = s;
+
+  const int e = run.xml.appendTag();
+  const XmlTag root = tags[rootId];
+  XmlTag& el = tags[e];
+  el.tagName = name("xsd:element");
+  el.elemType = kElementTag;
+  el.minOccurs = 1;
+  el.maxOccurs = 1;
+  el.parent = s;
+  el.firstChild = root.firstChild;
+  el.lastChild = root.lastChild;
+  el.name = root.name;
+  el.ref = root.ref;
+  el.nameSpace = root.nameSpace;
+  el.typeName = root.typeName;
+  el.baseName = root.baseName;
+  el.datatype = root.datatype;
+  el.baseDatatype = root.baseDatatype;
+  el.flags = root.flags;
+  tags[s].firstChild = e;
+  tags[s].lastChild = e;
+
+  // The attributes hang off the sequence's sibling chain: C's last child
+  // stays S, and the walk reaches them through S's next siblings.
+  int last = s;
+  auto appendAttribute = [&](int attrName, int value) {
+    const int a = run.xml.appendTag();
+    XmlTag& at = tags[a];
+    at.tagName = name("xsd:attribute");
+    at.elemType = kAttributeTag;
+    at.datatype = kStringDatatype;
+    at.name = attrName;
+    at.value = value;
+    at.minOccurs = 1;
+    at.maxOccurs = 1;
+    at.parent = c;
+    at.prevSibling = last;
+    tags[last].nextSibling = a;
+    last = a;
+  };
+  if (rs.parms.insertXmlns) appendAttribute(name("xmlns"), 0);
+  for (const common::NamespacePrefix& np : rs.namespacePrefixes) {
+    appendAttribute(name(std::string("xmlns:") + rs.names.at(np.prefix)), np.nameSpace);
+  }
+  return c;
+}
+
+int runXsdload(XsdRun& run, int argc, char** argv) {
+  common::RunState& rs = run.rs;
+  console::Console& con = rs.con;
+  common::RunParameters& parms = rs.parms;
+  repo::RepositoryContext& ctx = run.repo;
+
+  con.print("XML schema Import Utility V1.00 for TAVU (%s)\n", MR_BUILD_DATE);
+
+  ctx.timestamp = formatRunTimestamp(std::time(nullptr));
+  con.print("Execution date and time %s\n", ctx.timestamp.c_str());
+
+  CommandLine cl;
+  if (readCommandLine(rs, argc, argv, cl)) {
+    printUsage(con, argc > 0 ? argv[0] : "xsdload");
+    return status(ExitStatus::Usage);
+  }
+
+  con.print("Processing parameters file %s\n", cl.paramsPath.c_str());
+  if (common::readParametersFile(rs, cl.paramsPath.c_str()) != 0) {
+    con.print("Unable to open parameters file %s\n", cl.paramsPath.c_str());
+    return status(ExitStatus::ParamsFileNotOpened);
+  }
+  if (rs.errSw) {
+    con.print("errors were found in the parameters file\n");
+    con.print("utility is ending\n");
+    return status(ExitStatus::ParamsFileErrors);
+  }
+  if (parms.messageName.empty()) parms.messageName = parms.rootElement;
+  if (rs.files.empty()) {
+    con.print("No schema file names found in parameters file\n");
+    return status(ExitStatus::NoSchemaFile);
+  }
+  const bool userOk = common::applyCommandLineCredential(rs, false, cl.user);
+  const bool passwordOk = common::applyCommandLineCredential(rs, true, cl.password);
+  if (!userOk || !passwordOk) {
+    // The "too long" messages end without a newline.
+    con.print("\n");
+    con.print("utility is ending\n");
+    return status(ExitStatus::ParamsFileErrors);
+  }
+
+  ctx.tablePrefix = parms.tableSchema;
+  const int connectRc = repo::connectToKEL(ctx, parms.kelDb.c_str(), parms.dbUser.c_str(),
+                                           parms.dbPassword.c_str());
+  if (connectRc != 0) return connectRc;
+  con.print("Accessing KEL database %s using %s password %s\n", parms.kelDb.c_str(),
+            parms.dbUser.c_str(), repo::kPasswordMask);
+
+  const int infoRc = repo::getKELInfo(ctx);
+  if (infoRc != 0 || rs.errSw) {
+    con.print("Errors accessing KEL database - RC = %d\n", infoRc);
+    return infoRc != 0 ? infoRc : status(ExitStatus::MessageSetUnreadable);
+  }
+  if (repo::checkDupMessageName(ctx, parms.messageName.c_str()) == 1) {
+    con.print("Duplicate message name found in message set\n");
+    return status(ExitStatus::DuplicateMessage);
+  }
+
+  con.print("reading in the schema files\n");
+  char* mainText = nullptr;
+  if (common::loadSchemaFiles(rs, &mainText) == common::LoadStatus::CannotOpen) {
+    return status(ExitStatus::Usage);
+  }
+  if (mainText == nullptr || rs.errSw) {
+    con.print("Unable to read main schema file\n");
+    return status(ExitStatus::MainSchemaUnreadable);
+  }
+
+  con.print("Parsing the main XML schema file\n");
+  parseXMLfile(run, common::skipToTag(mainText), 0);
+  if (run.xml.tagCount() < 1 || run.xml.tags[1].elemType != kSchemaTag) {
+    con.print("Schema element missing from top of first file\n");
+    con.print("Program is exiting\n");
+    return status(ExitStatus::NotASchema);
+  }
+  if (parms.showSchema) printXmlTagReports(run);
+  processIncludes(run);
+  if (rs.errSw) {
+    if (parms.showSchema) printXmlTagReports(run);
+    con.print("Errors found parsing XML schema file\n");
+    con.print("Program is exiting\n");
+    return status(ExitStatus::ScanErrors);
+  }
+  printTotals(con, run.xml);
+
+  int result = status(ExitStatus::Completed);
+  const int rootId = findRoot(run, parms.rootElement.c_str());
+  if (rootId == -1) {
+    if (parms.showSchema) printXmlTagReports(run);
+    con.print("***** Error - unable to locate root element (%s) *****\n", parms.rootElement.c_str());
+    result = status(ExitStatus::RootNotFound);
+  } else {
+    con.print("root element (%s) found as element %d\n", parms.rootElement.c_str(), rootId);
+    const int messageTypeXmlId = buildMessageType(run, rootId);
+    if (parms.showSchema) printXmlTagReports(run);
+    const int messageType = processComplexType(run, messageTypeXmlId);
+    if (parms.showSchema) printModelReports(run);
+    if (rs.errSw) {
+      con.print("Errors detected processing message\n");
+      con.print("Program exiting\n");
+      return status(ExitStatus::ModelErrors);
+    }
+
+    createKELitems(run);
+    if (parms.showSchema) printModelReports(run);
+    if (!rs.errSw && messageType > 0 && messageType <= run.model.typeCount()) {
+      buildKELdata(run, run.model.types[messageType].kelId);
+    }
+
+    repo::endTransaction(ctx);
+    printSummary(con, parms, ctx.counters);
+    // A rollback after errors (or a failed commit) is not a success.
+    if (rs.errSw) result = status(ExitStatus::RolledBack);
+  }
+
+  releaseStorage(run);
+  return result;
+}
+
+}  // namespace xsd
