@@ -291,15 +291,20 @@ TEST_P(XsdloadTest, SimpleAgainstComplexElementRollsBack) {
   const std::vector<int> before = setRowCounts();
   const std::string next = nextId();
 
-  e2e::RunResult r = import("ROOTELEMENT=invoice\n", fixture("customer_simple.xsd"));
-  EXPECT_EQ(r.status, 120) << r.out;
-  EXPECT_TRUE(hasLine(r.out, "***** Error - Element customer already exists in message set and is a different type"))
-      << r.out;
-  EXPECT_TRUE(hasLine(r.out, "***** Errors were detected updating the KEL database")) << r.out;
-  EXPECT_TRUE(hasLine(r.out, "***** Database changes have been rolled back")) << r.out;
-  EXPECT_TRUE(hasLine(r.out, "items added to tables in repository database mr_repo")) << r.out;
-  EXPECT_EQ(setRowCounts(), before);
-  EXPECT_EQ(nextId(), next);
+  // With -r as well, the error pair of lines wins over the report-only pair.
+  for (const std::vector<std::string>& switches : {std::vector<std::string>{"-r"}, std::vector<std::string>{}}) {
+    SCOPED_TRACE(switches.empty() ? "writing run" : "report-only run");
+    e2e::RunResult r = import("ROOTELEMENT=invoice\n", fixture("customer_simple.xsd"), switches);
+    EXPECT_EQ(r.status, 120) << r.out;
+    EXPECT_TRUE(hasLine(r.out, "***** Error - Element customer already exists in message set and is a different type"))
+        << r.out;
+    EXPECT_TRUE(hasLine(r.out, "***** Errors were detected updating the KEL database")) << r.out;
+    EXPECT_TRUE(hasLine(r.out, "***** Database changes have been rolled back")) << r.out;
+    EXPECT_FALSE(hasLine(r.out, "***** Report only switch was selected")) << r.out;
+    EXPECT_TRUE(hasLine(r.out, "items added to tables in repository database mr_repo")) << r.out;
+    EXPECT_EQ(setRowCounts(), before);
+    EXPECT_EQ(nextId(), next);
+  }
 }
 
 TEST_P(XsdloadTest, ReportOnlyPrintsTheSameRowsAndWritesNothing) {
@@ -364,8 +369,9 @@ TEST_P(XsdloadTest, DemoSchemaWithIncludeImportAndDerivation) {
     if (line.rfind("KEL_DB=", 0) != 0 && line.rfind("MESSAGESET=", 0) != 0) body += line + "\n";
   }
   repo().writeParams("demo.params", body);
-  e2e::RunResult r = run("xsdload", {"demo.params"}, files);
-  ASSERT_EQ(r.status, 0) << r.out;
+  e2e::RunResult r = run("xsdload", {"demo.params", "-t", "-v"}, files);
+  ASSERT_EQ(r.status, 0) << r.out.substr(0, 4000);
+  EXPECT_EQ(r.out.find(repo().password()), std::string::npos) << "the password is never printed";
   // Included, imported and inherited members all arrive.
   EXPECT_EQ(query("SELECT e.NAME FROM " + table("TYPE_MEMBER") + " m JOIN " + table("M_ELEMENT") +
                   " e ON e.PROJECT = m.PROJECT AND e.ID_VALUE = m.CHILD_ID JOIN " + table("M_TYPE") +
