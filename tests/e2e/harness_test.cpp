@@ -54,9 +54,10 @@ TEST_P(HarnessTest, RunsInTheWorkingFolderThroughThePrivateDataSource) {
   // odbc.ini reaches this repository with the harness's user and password.
   const std::string isql = "isql -b -d'|' " + repo().dsn() + " " + repo().user() + " " +
                            repo().password();
-  RunResult r = repo().run("/bin/sh", {"-c", "cat note.txt; cat; echo; echo 'SELECT NAME FROM " +
-                                                 repo().prefix() + "PROJECT' | " + isql +
-                                                 "; exit 246"});
+  // The query names no schema: the data source alone must lead to the
+  // repository's tables.
+  RunResult r = repo().run("/bin/sh", {"-c", "cat note.txt; cat; echo; echo 'SELECT NAME FROM PROJECT' | " +
+                                                 isql + "; exit 246"});
   EXPECT_EQ(lines(r.out), (std::vector<std::string>{"hello", "DEMO"})) << r.err;
   EXPECT_EQ(r.status, -10);
 
