@@ -222,15 +222,6 @@ inline void dropRepository(Backend b) {
   if (b == Backend::Postgres) sideExec(b, "DROP SCHEMA IF EXISTS " + pgSchema() + " CASCADE");
 }
 
-// One connection held for the whole process keeps the SQLite driver loaded:
-// it reads its settings through a private copy of unixODBC's configuration
-// library, whose never-freed cache would otherwise lose its module name when
-// the driver is unloaded, and escape the leak suppression.
-inline void keepDriverLoaded() {
-  static SideConnection* keeper = new SideConnection(Backend::Sqlite);
-  (void)keeper;
-}
-
 class RepositoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -240,7 +231,6 @@ class RepositoryTest : public ::testing::Test {
       GTEST_SKIP() << "no PostgreSQL server (MR_PG_PORT unset)";
     }
     ASSERT_TRUE(createRepository(backend_));
-    keepDriverLoaded();
     rs.parms.kelDb = dsn();
     rs.parms.dbUser = userOf(backend_);
     rs.parms.dbPassword = password();
