@@ -326,17 +326,53 @@ TEST_P(XsdloadTest, ReportOnlyPrintsTheSameRowsAndWritesNothing) {
   }
 }
 
-TEST_P(XsdloadTest, RepositoryErrorLateInTheRunLeavesNothingBehind) {
-  // Without its Parser attribute the set's last update matches no row.
-  ASSERT_TRUE(exec("DELETE FROM " + table("M_ATTRIBUTE") + " WHERE PROJECT = 101"));
-  e2e::RunResult r = import("ROOTELEMENT=order\n", fixture("order.xsd"));
-  EXPECT_EQ(r.status, 120) << r.out;
-  EXPECT_TRUE(hasLine(r.out, "*****Database error 100 during SQLExecute in routine updateParserType SQLSTATE "))
-      << r.out;
-  EXPECT_TRUE(hasLine(r.out, "***** Database changes have been rolled back")) << r.out;
-  EXPECT_EQ(summaryCount(r.out, "M_ELEMENT        "), 8) << "the summary still counts the attempted rows";
-  EXPECT_EQ(setRowCounts(), (std::vector<int>{0, 0, 0, 0, 0, 0, -1}));
-  EXPECT_EQ(nextId(), "1000");
+TEST_P(XsdloadTest, RepositoryErrorsRollTheWholeImportBack) {
+  const std::string longName(300, 'n');
+  repo().writeFile("long_name.xsd",
+                   "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\n<xsd:element name=\"top\">\n"
+                   "<xsd:complexType><xsd:sequence>\n<xsd:element name=\"first\" type=\"xsd:string\"/>\n"
+                   "<xsd:element name=\"" + longName + "\" type=\"xsd:string\"/>\n"
+                   "<xsd:element name=\"last\" type=\"xsd:string\"/>\n"
+                   "</xsd:sequence></xsd:complexType>\n</xsd:element>\n</xsd:schema>\n");
+  struct Case {
+    const char* note;
+    const char* root;
+    std::string schema;
+    bool dropParser;
+    std::string errorLine;   // beginning of the error line
+    const char* notWritten;  // a line the run must not reach, "" for none
+  };
+  const Case cases[] = {
+      // The set's last update matches no row once its Parser attribute is gone.
+      {"error after every row was written", "order", fixture("order.xsd"), true,
+       "*****Database error 100 during SQLExecute in routine updateParserType SQLSTATE ", ""},
+      // A name too long for its parameter stops the element pass there.
+      {"error in the middle of the elements", "top", "long_name.xsd", false,
+       "***** Error - value longer than 254 characters not sent to the database (" + longName + ")",
+       "Created Element last"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    if (c.dropParser) {
+      ASSERT_TRUE(exec("DELETE FROM " + table("M_ATTRIBUTE") + " WHERE PROJECT = 101"));
+    }
+    const int attributesBefore = count("M_ATTRIBUTE");
+    e2e::RunResult r = import(std::string("ROOTELEMENT=") + c.root + "\n", c.schema);
+    EXPECT_EQ(r.status, 120) << r.out;
+    bool found = false;
+    for (const std::string& line : e2e::lines(r.out)) found = found || line.rfind(c.errorLine, 0) == 0;
+    EXPECT_TRUE(found) << r.out;
+    if (c.notWritten[0] != '\0') {
+      EXPECT_FALSE(hasLine(r.out, c.notWritten)) << r.out;
+    }
+    EXPECT_TRUE(hasLine(r.out, "***** Database changes have been rolled back")) << r.out;
+    EXPECT_GT(summaryCount(r.out, "M_ELEMENT        "), 0) << "the summary still counts the attempted rows";
+    EXPECT_EQ(count("M_ATTRIBUTE"), attributesBefore);
+    for (const char* t : {"M_MESSAGE", "M_ELEMENT", "M_LENGTH", "M_TYPE", "TYPE_MEMBER", "M_MEMBER_ATTRIBUTE"}) {
+      EXPECT_EQ(count(t), 0) << t;
+    }
+    EXPECT_EQ(nextId(), "1000");
+  }
 }
 
 TEST_P(XsdloadTest, MemberPairsThatRunTogetherAreBothWritten) {
