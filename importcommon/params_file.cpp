@@ -209,6 +209,16 @@ bool isPasswordKey(const char* key) {
   return *skipBlanks(key + 5) == '\0';
 }
 
+// True when a header line sets the password, its key read as processParm reads it.
+bool setsPassword(ImporterForm form, const char* line) {
+  const char* eq = std::strchr(line, '=');
+  if (eq == nullptr) return false;
+  std::string key(line, eq);
+  if (form == ImporterForm::Dtd) key.resize(static_cast<std::size_t>(skipToBlank(key.c_str()) - key.c_str()));
+  upperCase(key.data());
+  return isPasswordKey(key.c_str());
+}
+
 bool isUsableFile(const char* path) {
   // Only regular files: a directory has no text and opening a FIFO would block.
   struct stat st {};
@@ -421,11 +431,20 @@ int readParametersFile(RunState& rs, const char* path) {
   const bool xsd = rs.form == ImporterForm::Xsd;
   char buf[kLinePiece + 1];
   int section = 0;
+  // The further pieces of an over-long password line are skipped: read as
+  // lines of their own they would print parts of the password.
+  bool restOfPassword = false;
   while (std::fgets(buf, sizeof buf, f) != nullptr) {
+    const bool continues = std::strlen(buf) == kLinePiece && buf[kLinePiece - 1] != '\n';
+    if (restOfPassword) {
+      restOfPassword = continues;
+      continue;
+    }
     trimLineEnd(rs, buf);
     char* line = skipBlanks(buf);
     if (line[0] == '\0' || line[0] == ';' || line[0] == '#' || line[0] == '*') continue;
     if (section == 0 || line[0] == '[') {
+      restOfPassword = continues && setsPassword(rs.form, line);
       section = processParm(rs, line);
     } else if (section == 1) {
       addFileToList(rs, line);

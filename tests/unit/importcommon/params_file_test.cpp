@@ -253,6 +253,17 @@ TEST(ParametersFile, PasswordIsMasked) {
       {"given twice", "db_pw=a\nDB_PW=b\n",
        "***** Warning - parameter DB_PW was specified previously, the new value is used\n", "dbPassword=[b]",
        0},
+      // A line is read in pieces of 510 characters; the rest of a password must
+      // not become a line of its own that prints or sets something.
+      {"rest of a long password line", "DB_PW=@504s@se=cret\nDB_PW=@504s@@600t@KEL_DB=X\nCOLOR=red\n",
+       "Database password parameter (DB_PW) too long '********'"
+       "Database password parameter (DB_PW) too long '********'"
+       "***** unrecognized parameter COLOR, value red\n",
+       "", 1},
+      {"long line of another key is still read in pieces", "ROOTELEMENT=@498r@se=cret\n",
+       "Root element name parameter (Root_Element) too long '@498r@'"
+       "***** unrecognized parameter SE, value cret\n",
+       "", 1},
   };
   runCases(ImporterForm::Xsd, std::begin(xsd), std::end(xsd));
   const Case dtd[] = {
@@ -262,6 +273,8 @@ TEST(ParametersFile, PasswordIsMasked) {
        "dbPassword=[secret] trace", 0},
       {"missing quote", "DB_PW=\"secret\n", "***** missing trailing quote for value ********\n",
        "dbPassword=[secret]", 1},
+      {"rest of a long password line", "db_pw x=@502s@se=cret\n",
+       "Database password parameter (DB_PW) too long '********'", "", 1},
   };
   runCases(ImporterForm::Dtd, std::begin(dtd), std::end(dtd));
 }
