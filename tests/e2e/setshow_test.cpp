@@ -28,6 +28,9 @@ class SetshowTest : public E2eTest {
            "Connecting to database " + repo().dsn() + " using " + repo().user() + " pw ********\n"
            "Connected to database " + repo().dsn() + "\n";
   }
+  static std::string sixDigits(const std::string& number) {
+    return std::string(number.size() < 6 ? 6 - number.size() : 0, '0') + number;
+  }
   static constexpr const char* kHeader = "\nId   NxtElem Name\n   Msg ID Message Name\n\n";
 };
 
@@ -116,7 +119,53 @@ TEST_P(SetshowTest, DatabaseErrorStopsTheListingWithStatus2) {
   EXPECT_EQ(res.out.find("00101"), std::string::npos) << res.out;
 }
 
+// What an importer writes, the tools see and remove: the new message is
+// listed under its set, and purging the set leaves none of its rows.
+class ImportThenToolsTest : public SetshowTest {
+ protected:
+  void importListAndPurge(const std::string& program, const std::string& file, const std::string& text) {
+    addSet(150, 1, "OTHER");
+    addMessage(150, 1, "KEPT_MSG");
+    repo().writeFile(file, text);
+    repo().writeParams("run.params", "ROOTELEMENT=note\nMESSAGENAME=Note\n[FILELIST]\n" + file + "\n");
+    RunResult res = run(program, {"run.params"});
+    ASSERT_EQ(res.status, 0) << res.out;
+    const Rows nextId = query("SELECT NEXT_ID FROM " + prefix() + "PROJECT WHERE PROJECT_KEY = 101");
+    const Rows messageId = query("SELECT ID_VALUE FROM " + prefix() + "M_MESSAGE WHERE PROJECT = 101");
+    ASSERT_EQ(nextId.size(), 1u);
+    ASSERT_EQ(messageId.size(), 1u);
+
+    res = run("setshow", repo().toolArgs());
+    EXPECT_EQ(res.status, 0);
+    EXPECT_EQ(res.out, head() + kHeader + "00101 " + sixDigits(nextId[0][0]) + " DEMO\n   " +
+                           sixDigits(messageId[0][0]) + " Note_MSG\n00150 000001 OTHER\n   000001 KEPT_MSG\n");
+
+    std::vector<std::string> purgeArgs = repo().toolArgs();
+    purgeArgs.insert(purgeArgs.begin(), "DEMO");
+    res = run("setpurge", purgeArgs);
+    EXPECT_EQ(res.status, 0) << res.out;
+    const char* tables[] = {"M_MESSAGE", "M_ELEMENT", "M_TYPE", "M_LENGTH", "TYPE_MEMBER", "M_ATTRIBUTE",
+                            "M_MEMBER_ATTRIBUTE"};
+    for (const char* t : tables) {
+      EXPECT_EQ(query("SELECT COUNT(*) FROM " + prefix() + t + " WHERE PROJECT = 101"), (Rows{{"0"}})) << t;
+    }
+    res = run("setshow", repo().toolArgs());
+    EXPECT_EQ(res.out, head() + kHeader + "00150 000001 OTHER\n   000001 KEPT_MSG\n");
+  }
+};
+
+TEST_P(ImportThenToolsTest, SchemaImport) {
+  importListAndPurge("xsdload", "note.xsd",
+                     "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\n"
+                     "  <xs:element name=\"note\"><xs:complexType><xs:sequence>\n"
+                     "    <xs:element name=\"to\" type=\"xs:string\"/>\n"
+                     "    <xs:element name=\"body\" type=\"xs:string\"/>\n"
+                     "  </xs:sequence></xs:complexType></xs:element>\n"
+                     "</xs:schema>\n");
+}
+
 MR_E2E_BOTH_BACKENDS(SetshowTest);
+MR_E2E_BOTH_BACKENDS(ImportThenToolsTest);
 
 // Statements carry the schema name: a second schema with tables of the same
 // names is listed and purged on its own.
