@@ -185,6 +185,18 @@ TEST_F(ParamsRun, OverlongCommandLineAccountEndsWith200WithoutShowingThePassword
   EXPECT_EQ(text.find("S3cret"), std::string::npos);
 }
 
+TEST_F(ParamsRun, FileSettingsOverrideSwitchesAndTheCommandLineOverridesTheAccount) {
+  const std::string p =
+      writeParams("KEL_DB=NOSUCHDSN\nDB_USER=fileuser\nTRACE=N\n[FILELIST]\n" + schema_ + "\n");
+  xsd::XsdRun r(out_.console());
+  Args a({"xsdload", "-t", p, "cliuser"});
+  // The unknown data source ends the run with the connect call's code.
+  EXPECT_EQ(xsd::runXsdload(r, a.argc(), a.argv()), -1);
+  EXPECT_FALSE(r.rs.parms.trace) << "TRACE=N in the file turns -t off";
+  const std::string text = out_.text();
+  EXPECT_NE(text.find("Connecting to database NOSUCHDSN using cliuser pw ********\n"), std::string::npos) << text;
+}
+
 // The scanned shape the synthetic type is built over: row 1 the schema tag,
 // row 2 the root element with one child, row 3.
 class MessageType : public ::testing::Test {
