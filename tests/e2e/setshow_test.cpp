@@ -164,6 +164,12 @@ TEST_P(ImportThenToolsTest, SchemaImport) {
                      "</xs:schema>\n");
 }
 
+TEST_P(ImportThenToolsTest, DtdImport) {
+  importListAndPurge("dtdload", "note.dtd",
+                     "<!ELEMENT note (to, body)>\n<!ELEMENT to (#PCDATA)>\n<!ELEMENT body (#PCDATA)>\n"
+                     "<!ATTLIST note lang CDATA #IMPLIED>\n");
+}
+
 MR_E2E_BOTH_BACKENDS(SetshowTest);
 MR_E2E_BOTH_BACKENDS(ImportThenToolsTest);
 
