@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sql.h>
 #include <sqlext.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -328,6 +329,12 @@ std::string Repository::writeParams(const std::string& name, const std::string& 
   return name;
 }
 
+void Repository::addDataSourceSettings(const std::string& lines) const {
+  std::ofstream out(fs::path(root_) / "odbc.ini", std::ios::binary | std::ios::app);
+  out << lines;
+  EXPECT_TRUE(static_cast<bool>(out)) << "cannot extend odbc.ini";
+}
+
 std::string Repository::writeFile(const std::string& name, const std::string& content) const {
   fs::path p = fs::path(workDir_) / name;
   EXPECT_TRUE(writeBytes(p, content)) << "cannot write " << p;
@@ -405,8 +412,9 @@ RunResult Repository::wait(Process& p, std::chrono::seconds timeout) const {
     return r;
   }
   int ws = 0;
+  struct rusage usage {};
   for (;;) {
-    pid_t w = ::waitpid(p.pid, &ws, WNOHANG);
+    pid_t w = ::wait4(p.pid, &ws, WNOHANG, &usage);
     if (w == p.pid) break;
     if (w < 0) {
       ADD_FAILURE() << "waitpid failed: " << std::strerror(errno);
@@ -415,11 +423,13 @@ RunResult Repository::wait(Process& p, std::chrono::seconds timeout) const {
     if (std::chrono::steady_clock::now() - p.started > timeout) {
       r.timedOut = true;
       ::kill(p.pid, SIGKILL);
-      ::waitpid(p.pid, &ws, 0);
+      ::wait4(p.pid, &ws, 0, &usage);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - p.started).count();
+  r.maxRssKb = usage.ru_maxrss;
   p.pid = -1;
   if (WIFEXITED(ws)) {
     r.status = mapStatus(WEXITSTATUS(ws));

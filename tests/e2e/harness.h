@@ -45,6 +45,8 @@ struct RunResult {
   std::string err;  // standard error (sanitizer reports land here)
   int signal = 0;   // the signal that ended it, 0 when it exited
   bool timedOut = false;
+  double seconds = 0;  // wall time from start to end
+  long maxRssKb = 0;   // peak resident memory of the program, in kB
 };
 
 // Settings of the throwaway PostgreSQL server, from the environment that
@@ -111,6 +113,9 @@ class Repository {
   // Writes connectionSettings() followed by body into dir()/name and returns
   // name. body carries the rest (ROOTELEMENT=..., [FILELIST], files ...).
   std::string writeParams(const std::string& name, const std::string& body) const;
+  // Appends "key=value" lines to this repository's data source in odbc.ini
+  // (driver options such as FKSupport=1 for the SQLite driver).
+  void addDataSourceSettings(const std::string& lines) const;
   // Writes one file into dir() and returns its absolute path.
   std::string writeFile(const std::string& name, const std::string& content) const;
   // Data source, user, password and schema: the tools' command line tail.
