@@ -1,0 +1,152 @@
+// Database faults during an import, on both databases: an insert the
+// database refuses, the server ending the connection, a commit that fails.
+// Each time the run reports the error, ends with its status, and leaves no
+// row of its own behind.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+struct Importer {
+  const char* program;
+  const char* file;
+  const char* content;
+};
+
+// Both inputs write the element "note" after at least one other element.
+const Importer kImporters[] = {
+    {"xsdload", "in.xsd",
+     "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\n"
+     "<xsd:element name=\"order\"><xsd:complexType><xsd:sequence>\n"
+     "<xsd:element name=\"qty\" type=\"xsd:int\"/><xsd:element name=\"note\" type=\"xsd:string\"/>\n"
+     "<xsd:element name=\"tail\" type=\"xsd:string\"/>\n"
+     "</xsd:sequence></xsd:complexType></xsd:element>\n"
+     "</xsd:schema>\n"},
+    {"dtdload", "in.dtd",
+     "<!ELEMENT order (qty, note, tail)>\n<!ELEMENT qty (#PCDATA)>\n<!ELEMENT note (#PCDATA)>\n"
+     "<!ELEMENT tail (#PCDATA)>\n"},
+};
+
+class DbFaultsTest : public E2eTest {
+ protected:
+  std::string p() { return repo().prefix(); }
+  RunResult import(const Importer& imp) {
+    repo().writeFile(imp.file, imp.content);
+    repo().writeParams("run.params", std::string("ROOTELEMENT=order\n[FILELIST]\n") + imp.file + "\n");
+    return run(imp.program, {"run.params"}, {}, std::chrono::seconds(60));
+  }
+  // The repository holds the seed rows only.
+  void expectUnchanged() {
+    EXPECT_EQ(query("SELECT (SELECT COUNT(*) FROM " + p() + "M_ELEMENT), (SELECT COUNT(*) FROM " + p() +
+                    "M_TYPE), (SELECT COUNT(*) FROM " + p() + "M_LENGTH), (SELECT COUNT(*) FROM " + p() +
+                    "M_MESSAGE), (SELECT COUNT(*) FROM " + p() + "TYPE_MEMBER), (SELECT COUNT(*) FROM " + p() +
+                    "M_MEMBER_ATTRIBUTE), (SELECT COUNT(*) FROM " + p() + "M_ATTRIBUTE), (SELECT NEXT_ID FROM " +
+                    p() + "PROJECT), (SELECT RTRIM(ATTR_VALUE) FROM " + p() + "M_ATTRIBUTE WHERE ATTR_ID = 1)"),
+              (Rows{{"0", "0", "0", "0", "0", "0", "1", "1000", "NONE"}}));
+  }
+  // A trigger on M_ELEMENT that runs `action` when the row "note" arrives.
+  void onNoteInsert(const std::string& action) {
+    const std::string s = repo().schema();
+    if (backend() == Backend::Sqlite) {
+      ASSERT_TRUE(exec("CREATE TRIGGER " + s + ".on_note BEFORE INSERT ON M_ELEMENT WHEN RTRIM(NEW.NAME) = 'note' " +
+                       "BEGIN " + action + "; END"));
+    } else {
+      ASSERT_TRUE(exec("CREATE FUNCTION " + s + ".on_note() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN " + action +
+                       "; RETURN NEW; END $$"));
+      ASSERT_TRUE(exec("CREATE TRIGGER on_note BEFORE INSERT ON " + s +
+                       ".M_ELEMENT FOR EACH ROW WHEN (RTRIM(NEW.NAME) = 'note') EXECUTE FUNCTION " + s +
+                       ".on_note()"));
+    }
+  }
+  static void expectRolledBack(const RunResult& r) {
+    EXPECT_EQ(r.status, 120) << r.out;
+    EXPECT_TRUE(hasLine(r.out, "***** Errors were detected updating the KEL database")) << r.out;
+    EXPECT_TRUE(hasLine(r.out, "***** Database changes have been rolled back"));
+  }
+};
+
+TEST_P(DbFaultsTest, RefusedInsertRollsTheWholeRunBack) {
+  onNoteInsert(backend() == Backend::Sqlite ? "SELECT RAISE(ABORT, 'note refused')"
+                                            : "RAISE EXCEPTION 'note refused'");
+  const std::string state = backend() == Backend::Sqlite ? "HY000" : "P0001";
+  for (const Importer& imp : kImporters) {
+    SCOPED_TRACE(imp.program);
+    RunResult r = import(imp);
+    EXPECT_TRUE(hasLine(r.out, "*****Database error -1 during SQLExecute in routine createElement SQLSTATE " + state))
+        << r.out;
+    expectRolledBack(r);
+    // The rows before the refused one went too.
+    expectUnchanged();
+  }
+}
+
+TEST_P(DbFaultsTest, FailedCommitLeavesNoRow) {
+  const std::string s = repo().schema();
+  if (backend() == Backend::Sqlite) {
+    // A deferred foreign key that the message row breaks, checked only at
+    // commit; the driver enforces foreign keys only when asked to.
+    ASSERT_TRUE(exec("CREATE TABLE " + s + ".NOWHERE (ID INTEGER PRIMARY KEY)"));
+    ASSERT_TRUE(exec("ALTER TABLE " + s +
+                     ".M_MESSAGE ADD COLUMN CHK INTEGER DEFAULT 1 REFERENCES NOWHERE (ID) DEFERRABLE INITIALLY DEFERRED"));
+    repo().addDataSourceSettings("FKSupport=1\n");
+  } else {
+    ASSERT_TRUE(exec("CREATE FUNCTION " + s +
+                     ".refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$"));
+    ASSERT_TRUE(exec("CREATE CONSTRAINT TRIGGER refuse_message AFTER INSERT ON " + s +
+                     ".M_MESSAGE DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION " + s + ".refuse()"));
+  }
+  const std::string state = backend() == Backend::Sqlite ? "HY000" : "P0001";
+  for (const Importer& imp : kImporters) {
+    SCOPED_TRACE(imp.program);
+    RunResult r = import(imp);
+    EXPECT_EQ(r.status, 120) << r.out;
+    EXPECT_TRUE(hasLine(r.out, "*****Database error -1 during SQLEndTran(Commit) in routine main SQLSTATE " + state))
+        << r.out;
+    if (backend() == Backend::Sqlite) {
+      // NOTE: SQLite keeps the transaction open when a deferred foreign key
+      // refuses the commit, so the disconnect is refused as well; the
+      // process end drops the transaction.
+      EXPECT_TRUE(hasLine(r.out, std::string("*****Database error -1 during SQLDisconnect in routine ") +
+                                     (imp.program == std::string("xsdload") ? "main" : "Main") + " SQLSTATE 25000"))
+          << r.out;
+    } else {
+      EXPECT_EQ(r.out.find("during SQLDisconnect"), std::string::npos) << r.out;
+    }
+    expectUnchanged();
+  }
+}
+
+MR_E2E_BOTH_BACKENDS(DbFaultsTest);
+
+// The server ends the import's own connection in the middle of the rows.
+TEST_F(PostgresTest, ConnectionEndedDuringImportLeavesNoRow) {
+  const std::string s = repo().schema();
+  ASSERT_TRUE(exec("CREATE FUNCTION " + s +
+                   ".on_note() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); "
+                   "RETURN NEW; END $$"));
+  ASSERT_TRUE(exec("CREATE TRIGGER on_note BEFORE INSERT ON " + s +
+                   ".M_ELEMENT FOR EACH ROW WHEN (RTRIM(NEW.NAME) = 'note') EXECUTE FUNCTION " + s + ".on_note()"));
+  for (const Importer& imp : kImporters) {
+    SCOPED_TRACE(imp.program);
+    repo().writeFile(imp.file, imp.content);
+    repo().writeParams("run.params", std::string("ROOTELEMENT=order\n[FILELIST]\n") + imp.file + "\n");
+    RunResult r = run(imp.program, {"run.params"}, {}, std::chrono::seconds(60));
+    EXPECT_EQ(r.status, 120) << r.out;
+    // The connection is gone (08S01); later statements cannot even start.
+    EXPECT_TRUE(hasLine(r.out, "*****Database error -1 during SQLExecute in routine createElement SQLSTATE 08S01"))
+        << r.out;
+    EXPECT_TRUE(hasLine(r.out, "***** Database changes have been rolled back")) << r.out;
+    const std::string p = repo().prefix();
+    EXPECT_EQ(query("SELECT (SELECT COUNT(*) FROM " + p + "M_ELEMENT), (SELECT COUNT(*) FROM " + p +
+                    "M_TYPE), (SELECT COUNT(*) FROM " + p + "M_ATTRIBUTE), (SELECT NEXT_ID FROM " + p + "PROJECT)"),
+              (Rows{{"0", "0", "1", "1000"}}));
+  }
+}
+
+}  // namespace
+}  // namespace e2e
