@@ -1,0 +1,116 @@
+// Two imports into the same message set at once, on PostgreSQL: both start
+// from the same identifiers, the repository's keys let only one commit, the
+// other fails on a key and rolls back, and no identifier is used twice.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+const char* const kSchema =
+    "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\n"
+    "<xsd:element name=\"order\"><xsd:complexType><xsd:sequence>\n"
+    "<xsd:element name=\"qty\" type=\"xsd:int\"/><xsd:element name=\"note\" type=\"xsd:string\"/>\n"
+    "</xsd:sequence></xsd:complexType></xsd:element>\n"
+    "</xsd:schema>\n";
+
+const char* const kDtd = "<!ELEMENT invoice (amount, payee)>\n<!ELEMENT amount (#PCDATA)>\n<!ELEMENT payee (#PCDATA)>\n";
+
+struct Import {
+  std::string program;
+  std::string message;
+};
+
+// The identifier counter an import started from, from its verbose line.
+std::string startingId(const std::string& out) {
+  std::smatch m;
+  static const std::regex kGathered("KEL info gathered for MessageSet DEMO id 101 NextElementID (\\d+) ");
+  return std::regex_search(out, m, kGathered) ? m[1].str() : "";
+}
+
+class ConcurrencyTest : public PostgresTest {
+ protected:
+  void SetUp() override {
+    PostgresTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    repo().writeFile("in.xsd", kSchema);
+    repo().writeFile("in.dtd", kDtd);
+    // The message row is one of the last rows of an import: holding the
+    // winner there keeps both transactions open at the same time.
+    const std::string s = repo().schema();
+    ASSERT_TRUE(exec("CREATE FUNCTION " + s +
+                     ".linger() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(1); RETURN NEW; END $$"));
+    ASSERT_TRUE(exec("CREATE TRIGGER linger AFTER INSERT ON " + s + ".M_MESSAGE FOR EACH ROW EXECUTE FUNCTION " + s +
+                     ".linger()"));
+  }
+
+  // Starts both imports together and waits for both.
+  std::vector<RunResult> runTogether(const std::vector<Import>& imports) {
+    std::vector<Process> started;
+    for (std::size_t i = 0; i < imports.size(); ++i) {
+      const Import& imp = imports[i];
+      const std::string params = "run" + std::to_string(i) + ".params";
+      const std::string file = imp.program == "xsdload" ? "in.xsd" : "in.dtd";
+      const std::string root = imp.program == "xsdload" ? "order" : "invoice";
+      repo().writeParams(params, "ROOTELEMENT=" + root + "\nMESSAGENAME=" + imp.message + "\n[FILELIST]\n" + file + "\n");
+      started.push_back(repo().start(imp.program, {params, "-v"}));
+    }
+    std::vector<RunResult> results;
+    for (Process& p : started) results.push_back(repo().wait(p, std::chrono::seconds(60)));
+    return results;
+  }
+};
+
+TEST_F(ConcurrencyTest, OneOfTwoSimultaneousImportsCommitsTheOtherRollsBack) {
+  const std::vector<std::vector<Import>> rounds = {
+      {{"xsdload", "FIRST"}, {"xsdload", "SECOND"}},
+      {{"xsdload", "THIRD"}, {"dtdload", "FOURTH"}},
+  };
+  const std::string p = repo().prefix();
+  int committed = 0;
+  for (const auto& round : rounds) {
+    SCOPED_TRACE(round[0].message);
+    std::vector<RunResult> r = runTogether(round);
+    // Both read the counters before either committed.
+    EXPECT_NE(startingId(r[0].out), "") << r[0].out;
+    EXPECT_EQ(startingId(r[0].out), startingId(r[1].out)) << "the imports did not overlap";
+
+    const int winner = r[0].status == 0 ? 0 : 1;
+    const RunResult& won = r[static_cast<std::size_t>(winner)];
+    const RunResult& lost = r[static_cast<std::size_t>(1 - winner)];
+    EXPECT_EQ(won.status, 0) << won.out;
+    EXPECT_EQ(won.out.find("*****Database error"), std::string::npos) << won.out;
+    EXPECT_EQ(lost.status, 120) << lost.out;
+    // A key the winner holds (23505), or a deadlock the server broke (40P01).
+    EXPECT_TRUE(matches(lost.out, R"([\s\S]*\n\*\*\*\*\*Database error -1 during \w+ in routine \w+ SQLSTATE (23505|40P01)\n[\s\S]*)"))
+        << lost.out;
+    EXPECT_TRUE(hasLine(lost.out, "***** Database changes have been rolled back")) << lost.out;
+    ++committed;
+
+    const std::string lostName = round[static_cast<std::size_t>(1 - winner)].message + "_MSG";
+    EXPECT_EQ(query("SELECT COUNT(*) FROM " + p + "M_MESSAGE WHERE RTRIM(NAME) = '" + lostName + "'"), (Rows{{"0"}}));
+  }
+
+  EXPECT_EQ(query("SELECT COUNT(*) FROM " + p + "M_MESSAGE"), (Rows{{std::to_string(committed)}}));
+  // One counter serves messages, elements, lengths and types.
+  EXPECT_EQ(query("SELECT ID_VALUE FROM (SELECT ID_VALUE FROM " + p + "M_MESSAGE UNION ALL SELECT ID_VALUE FROM " + p +
+                  "M_ELEMENT UNION ALL SELECT ID_VALUE FROM " + p + "M_LENGTH UNION ALL SELECT ID_VALUE FROM " + p +
+                  "M_TYPE) AS I GROUP BY ID_VALUE HAVING COUNT(*) > 1"),
+            Rows{});
+  EXPECT_EQ(query("SELECT COUNT(*) FROM " + p + "PROJECT WHERE NEXT_ID <= (SELECT MAX(ID_VALUE) FROM " + p +
+                  "M_ELEMENT)"),
+            (Rows{{"0"}}));
+  for (const char* table : {"M_ATTRIBUTE", "M_MEMBER_ATTRIBUTE"}) {
+    EXPECT_EQ(query(std::string("SELECT ATTR_ID FROM ") + p + table + " GROUP BY PROJECT, ATTR_ID HAVING COUNT(*) > 1"),
+              Rows{})
+        << table;
+  }
+}
+
+}  // namespace
+}  // namespace e2e
