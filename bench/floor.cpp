@@ -7,7 +7,7 @@
 // disconnect); the CPU time holds the whole work of an in-process driver.
 //
 // Usage: bench_floor SRC_DSN SRC_USER SRC_PW DST_DSN DST_USER DST_PW MESSAGESET
-//                    [--schema S] [--type-lookups yes|no]
+//                    [--schema S] [--type-lookups yes|no] [--members at-end|after-element]
 #include <sql.h>
 #include <sqlext.h>
 #include <sys/resource.h>
@@ -220,7 +220,7 @@ Source readSource(SQLHDBC dbc, const std::string& prefix, const std::string& set
 }
 
 void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, bool typeLookups,
-               const std::string& nextIdText, long& rows, long& lookups);
+               bool membersAfterElement, const std::string& nextIdText, long& rows, long& lookups);
 
 }  // namespace
 
@@ -228,17 +228,20 @@ int main(int argc, char** argv) {
   if (argc < 8) {
     std::fprintf(stderr,
                  "usage: bench_floor SRC_DSN SRC_USER SRC_PW DST_DSN DST_USER DST_PW MESSAGESET "
-                 "[--schema S] [--type-lookups yes|no]\n");
+                 "[--schema S] [--type-lookups yes|no] [--members at-end|after-element]\n");
     return 2;
   }
   std::string prefix;
   bool typeLookups = true;
+  bool membersAfterElement = false;
   for (int i = 8; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--schema") == 0) {
       prefix = argv[i + 1];
       if (!prefix.empty() && prefix.back() != '.') prefix += '.';
     } else if (std::strcmp(argv[i], "--type-lookups") == 0) {
       typeLookups = std::strcmp(argv[i + 1], "no") != 0;
+    } else if (std::strcmp(argv[i], "--members") == 0) {
+      membersAfterElement = std::strcmp(argv[i + 1], "after-element") == 0;
     }
   }
   const std::string set = argv[7];
@@ -264,7 +267,7 @@ int main(int argc, char** argv) {
                         std::to_string(s.projectKey), 1);
 
   long rows = 0, lookups = 0;
-  writeRows(dst.dbc, s, prefix, typeLookups, key[0][1], rows, lookups);
+  writeRows(dst.dbc, s, prefix, typeLookups, membersAfterElement, key[0][1], rows, lookups);
   dst.close(true);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("floor_seconds=%.3f cpu_seconds=%.3f rows=%ld lookups=%ld\n", seconds, cpuSeconds() - cpuStart, rows,
@@ -276,7 +279,7 @@ namespace {
 
 // Every statement lives in this frame, so all are freed before the disconnect.
 void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, bool typeLookups,
-               const std::string& nextIdText, long& rows, long& lookups) {
+               bool membersAfterElement, const std::string& nextIdText, long& rows, long& lookups) {
   const long pk = s.projectKey;
   const std::string& ts = s.timestamp;
   char tail[256];
@@ -376,6 +379,41 @@ void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, bool typ
     }
   };
 
+  // Type members in the order the importers write them (types in identifier
+  // order, members by sequence), each followed by its member attribute
+  // when it has one (member attributes are numbered in that same order).
+  std::size_t nextMember = 0, nextMemberAttr = 0;
+  std::unordered_map<long, std::pair<std::size_t, std::size_t>> membersOf;  // type -> [first, end) in s.members
+  for (std::size_t i = 0; i < s.members.size(); ++i) {
+    auto [it, fresh] = membersOf.try_emplace(num(s.members[i][0]), i, i + 1);
+    if (!fresh) it->second.second = i + 1;
+  }
+  // Writes the members of `type` (dtdload: right after its element), or
+  // with -1 every member not written yet (xsdload: after all elements).
+  auto writeMembers = [&](long type) {
+    std::size_t from = nextMember, to = s.members.size();
+    if (type != -1) {
+      auto range = membersOf.find(type);
+      if (range == membersOf.end() || range->second.first != nextMember) return;
+      from = range->second.first, to = range->second.second;
+    }
+    for (std::size_t i = from; i < to; ++i) {
+      const Row& m = s.members[i];
+      insMember.setInt(1, num(m[0])), insMember.setInt(2, num(m[1])), insMember.setShort(3, num(m[2]));
+      insMember.setShort(4, num(m[3])), insMember.setShort(5, num(m[4])), insMember.setText(6, m[5]);
+      insMember.run();
+      ++rows;
+      if (nextMemberAttr < s.memberAttrs.size() && s.memberAttrs[nextMemberAttr][1] == m[0] &&
+          s.memberAttrs[nextMemberAttr][2] == m[1]) {
+        const Row& a = s.memberAttrs[nextMemberAttr++];
+        insMemberAttr.setInt(1, num(a[0])), insMemberAttr.setInt(2, num(a[1])), insMemberAttr.setInt(3, num(a[2]));
+        insMemberAttr.run();
+        ++rows;
+      }
+    }
+    nextMember = to;
+  };
+
   // Rows of the identifier counter in the order the import wrote them: a
   // length directly before its element, whose lookup comes first.
   std::unordered_map<long, const Row*> elementOfLength;
@@ -414,20 +452,11 @@ void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, bool typ
       insElement.setInt(4, num(r[3])), insElement.setText(5, r[1]);
       insElement.run();
       writeAttributes(it.id);
+      if (membersAfterElement && num(r[3]) == 0) writeMembers(num(r[2]));
     }
     ++rows;
   }
-  for (const Row& m : s.members) {
-    insMember.setInt(1, num(m[0])), insMember.setInt(2, num(m[1])), insMember.setShort(3, num(m[2]));
-    insMember.setShort(4, num(m[3])), insMember.setShort(5, num(m[4])), insMember.setText(6, m[5]);
-    insMember.run();
-    ++rows;
-  }
-  for (const Row& m : s.memberAttrs) {
-    insMemberAttr.setInt(1, num(m[0])), insMemberAttr.setInt(2, num(m[1])), insMemberAttr.setInt(3, num(m[2]));
-    insMemberAttr.run();
-    ++rows;
-  }
+  if (!membersAfterElement) writeMembers(-1);
   long nextId = nextIdText.empty() ? 0 : num(nextIdText);
   for (const Row& m : s.messages) {
     findMessage.setText(1, m[1]);
@@ -438,6 +467,7 @@ void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, bool typ
     insMessage.run();
     writeAttributes(num(m[0]));
     ++rows;
+    writeMembers(-1);
     nextId = std::max(nextId, num(m[0]) + 1);
   }
   Prepared updNext(dbc, fmt("UPDATE %sPROJECT SET NEXT_ID=%ld WHERE PROJECT_KEY=", prefix, nextId) + pks, 0);

@@ -116,7 +116,7 @@ measure() {  # PROGRAM N BACKEND RUN
     exit 1
   fi
   local lookups_flag=()
-  [[ $prog == dtdload ]] && lookups_flag=(--type-lookups no)
+  [[ $prog == dtdload ]] && lookups_flag=(--type-lookups no --members after-element)
   local floor_line
   floor_line=$(ODBCINI=$dir/both.ini "$bin/bench_floor" BENCHIMP "$user" "$password" BENCHFLOOR "$user" \
     "$password" DEMO "${lookups_flag[@]}")
