@@ -331,6 +331,20 @@ TEST_F(HostileInputTest, EntityAndIncludeCyclesAreCut) {
       << r.out;
   EXPECT_EQ(query("SELECT RTRIM(NAME) FROM " + repo().prefix() + "M_ELEMENT ORDER BY ID_VALUE"),
             (Rows{{"a"}, {"b"}}));
+
+  // Two schemas that import each other.
+  repo().writeFile("c.xsd", "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:c\">\n"
+                            "<xsd:import namespace=\"urn:m\" schemaLocation=\"in.xsd\"/>\n"
+                            "<xsd:element name=\"c\" type=\"xsd:string\"/>\n</xsd:schema>\n");
+  repo().writeParams("run.params", "ROOTELEMENT=m\n[FILELIST]\nin.xsd\n");
+  repo().writeFile("in.xsd", "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:m\">\n"
+                             "<xsd:import namespace=\"urn:c\" schemaLocation=\"c.xsd\"/>\n"
+                             "<xsd:element name=\"m\" type=\"xsd:string\"/>\n</xsd:schema>\n");
+  RunResult imported = runBounded("xsdload", {"-r"});
+  EXPECT_EQ(imported.status, 0) << imported.out;
+  EXPECT_TRUE(hasLine(imported.out, "***** Warning - file in.xsd is already being included or imported further up, "
+                                    "not read again"))
+      << imported.out;
 }
 
 // Forty entities, each twice the one before: 2^40 copies if expanded.
