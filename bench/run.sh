@@ -181,13 +181,16 @@ fi
 if [[ $pg_mode != no ]]; then
   if [[ -z $(pg_driver) ]] || ! command -v psql >/dev/null; then
     echo; echo "PostgreSQL: skipped (no psqlODBC driver or psql)"
-  elif pg_state=$work/pg && bash "$root/scripts/pg-start.sh" "$pg_state" >/dev/null 2>&1; then
+  # Its own folder: the server runs as another account, which cannot enter
+  # the private work folder.
+  elif pg_state=$(mktemp -d /tmp/mr-bench-pg.XXXXXX) && bash "$root/scripts/pg-start.sh" "$pg_state" >/dev/null 2>&1; then
     # shellcheck disable=SC1091
     source "$pg_state/pg.env"
     echo
     header
     for prog in "${programs[@]}"; do report "$prog" "$large" postgresql; done
   else
+    rm -rf "$pg_state"
     pg_state=
     echo; echo "PostgreSQL: skipped (scripts/pg-start.sh could not start a server)"
   fi
