@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and
 # the sanitizers into build-test/, starts a throwaway PostgreSQL server and
-# runs every test with ctest, then the bounded fuzz run (MR_FUZZ_SECONDS per
+# runs the bounded fuzz run, then every test with ctest (MR_FUZZ_SECONDS per
 # target, default 60; 0 skips it). Arguments go to ctest. Fails when either
 # fails.
 set -euo pipefail
@@ -32,13 +32,14 @@ if [[ -n ${CI:-} ]]; then
   export MR_REQUIRE_PG=1
 fi
 
-status=0
-(cd "$build" && ctest --output-on-failure --no-tests=error -j"$jobs" "$@") || status=$?
-
+# The bounded fuzz run goes first so that ctest's summary closes the output.
 fuzz_status=0
 if [[ -f $root/scripts/fuzz-smoke.sh && ${MR_FUZZ_SECONDS:-60} != 0 ]]; then
   bash "$root/scripts/fuzz-smoke.sh" "${MR_FUZZ_SECONDS:-60}" || fuzz_status=$?
 fi
+
+status=0
+(cd "$build" && ctest --output-on-failure --no-tests=error -j"$jobs" "$@") || status=$?
 
 if [[ $status -ne 0 ]]; then
   echo "test.sh: ctest failed with status $status" >&2
