@@ -73,6 +73,7 @@ struct EntityEntry {
   const char* value = nullptr;
   std::uint8_t flags = 0;
   bool resolving = false;  // its file is being resolved right now
+  bool expanding = false;  // its value is being expanded right now
 };
 
 // Stores names and literal values; returned pointers stay valid for the run.
@@ -89,14 +90,15 @@ struct EntityTable {
   std::unordered_map<std::string, int> index;  // first row per name: the first declaration binds
   EntityPool pool;
   std::deque<common::SourceText> ownedValues;
-  std::vector<std::string> expanding;  // names being expanded, innermost last
+  int expandDepth = 0;                 // entities being expanded, one inside the other
   std::vector<std::string> openFiles;  // SYSTEM files being resolved
   long long totalSysEntityLength = 0;
   long long expansions = 0;
   bool limitReported = false;
   // Limits of the expansion (see entities.h); tests lower them.
-  std::size_t maxResolvedLength = 64u * 1024u * 1024u;
-  long long maxExpansions = 10'000'000;
+  std::size_t maxResolvedLength = 16u * 1024u * 1024u;
+  long long maxExpansions = 500'000;
+  int maxExpandDepth = 1000;
 };
 
 }  // namespace dtd

@@ -154,16 +154,26 @@ int insertReplacement(DtdRun& run, const std::string& entityName, std::string& o
     return 0;
   }
   const int key = it->second;
-  const EntityEntry& row = et.rows[static_cast<std::size_t>(key)];
-  if (row.resolving || std::find(et.expanding.begin(), et.expanding.end(), entityName) != et.expanding.end()) {
+  // Rows are only appended while a declaration is read, never during an
+  // expansion, so the reference stays valid through the recursion below.
+  EntityEntry& row = et.rows[static_cast<std::size_t>(key)];
+  if (row.resolving || row.expanding) {
     con.print("***** Error - entity %s refers to itself - not expanded\n", entityName.c_str());
+    run.rs.setError();
+    return 0;
+  }
+  if (et.expandDepth >= et.maxExpandDepth) {
+    con.print("***** Error - entities nested more than %d deep at entity %s - expansion stopped\n",
+              et.maxExpandDepth, entityName.c_str());
+    et.limitReported = true;
     run.rs.setError();
     return 0;
   }
   if (trace) con.print("found entity in table - entKey=%d, valueptr=0x%x\n", key, traceAddress(row.value));
 
   const std::size_t start = out.size();
-  et.expanding.push_back(entityName);
+  row.expanding = true;
+  ++et.expandDepth;
   const char* v = row.value == nullptr ? "" : row.value;
   while (*v != '\0' && !et.limitReported) {
     if (*v != '%') {
@@ -192,7 +202,8 @@ int insertReplacement(DtdRun& run, const std::string& entityName, std::string& o
     insertReplacement(run, std::string(v + 1, n), out);
     v = semi + 1;
   }
-  et.expanding.pop_back();
+  --et.expandDepth;
+  row.expanding = false;
   const auto written = static_cast<int>(out.size() - start);
   if (trace) con.print("<== insertReplacement entityName=%s length %d\n", entityName.c_str(), written);
   return written;

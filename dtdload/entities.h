@@ -10,10 +10,12 @@
 namespace dtd {
 
 // Expansion is refused beyond EntityTable::maxResolvedLength bytes of
-// resolved text (64 MB), so that entities which double their value at each
-// level cannot exhaust memory, and beyond EntityTable::maxExpansions
-// references (references to empty entities produce no text but can still
-// multiply without end).
+// resolved text (16 MB), so that entities which double their value at each
+// level cannot exhaust memory, beyond EntityTable::maxExpansions references
+// (references to empty entities produce no text but can still multiply
+// without end), and beyond EntityTable::maxExpandDepth entities expanded one
+// inside the other, which would exhaust the stack. A large modular DTD needs
+// about 16,000 references and 0.6 MB, well inside all three.
 // Longest entity name taken from a reference.
 constexpr std::size_t kMaxEntityName = 1023;
 

@@ -348,7 +348,7 @@ TEST_F(HostileInputTest, EntityAndIncludeCyclesAreCut) {
 }
 
 // Forty entities, each twice the one before: 2^40 copies if expanded.
-TEST_F(HostileInputTest, DISABLED_EntityExpansionBombIsRefused) {  // expanded to 10,000,000 references first
+TEST_F(HostileInputTest, EntityExpansionBombIsRefused) {
   std::string dtd = "<!ENTITY % b0 \"(#PCDATA)\">\n";
   for (int i = 1; i <= 40; ++i) {
     dtd += "<!ENTITY % b" + std::to_string(i) + " \"%b" + std::to_string(i - 1) + ";%b" + std::to_string(i - 1) + ";\">\n";
@@ -396,14 +396,16 @@ TEST_F(HostileInputTest, ParametersFilesWithLongLinesAndNoFinalNewline) {
 }
 
 // 100,000 parameter entities, each defined by a reference to the next.
-TEST_F(HostileInputTest, DISABLED_DeepEntityChainIsRefused) {  // stack overflow in dtdload's entity expansion
+TEST_F(HostileInputTest, DeepEntityChainIsRefused) {
   std::string dtd;
   const int n = 100000;
   for (int i = 0; i < n; ++i) dtd += "<!ENTITY % p" + std::to_string(i) + " \"%p" + std::to_string(i + 1) + ";\">\n";
   dtd += "<!ENTITY % p" + std::to_string(n) + " \"(#PCDATA)\">\n<!ELEMENT a %p0;>\n";
   RunResult r = import("dtdload", dtd, "a");
   EXPECT_EQ(r.status, 110) << r.out;
-  EXPECT_TRUE(hasLine(r.out, "***** No KEL entries were generated")) << r.out;
+  EXPECT_TRUE(hasLine(r.out, "***** Error - entities nested more than 1000 deep at entity p1000 - expansion stopped"))
+      << r.out;
+  EXPECT_TRUE(hasLine(r.out, "***** No KEL entries were generated"));
   expectUnchanged();
 }
 
