@@ -21,8 +21,15 @@ void OdbcHandle::reset() {
   }
 }
 
-void RepositoryContext::release() {
+void RepositoryContext::freeStatements() {
+  current = nullptr;
+  prepared.clear();
+  failedPrepare.reset();
   stmt.reset();
+}
+
+void RepositoryContext::release() {
+  freeStatements();
   if (connected) {
     // No rollback here: an abandoned transaction is the database's affair.
     // ODBC refuses to disconnect with a manual-commit transaction open
@@ -91,7 +98,7 @@ void endTransaction(RepositoryContext& ctx) {
       rs.con.print("***** Database has not been changed\n");
     }
   }
-  ctx.stmt.reset();
+  ctx.freeStatements();
   const SQLRETURN rc = SQLDisconnect(ctx.dbc.get());
   ctx.connected = false;
   reportConnError(ctx, rc, "SQLDisconnect", ctx.isDtd() ? "Main" : "main");

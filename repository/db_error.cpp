@@ -35,7 +35,7 @@ void reportConnError(RepositoryContext& ctx, SQLRETURN rc, const char* operation
 }
 
 void reportStmtError(RepositoryContext& ctx, SQLRETURN rc, const char* operation, const char* routine) {
-  reportDbError(ctx, rc, SQL_HANDLE_STMT, ctx.stmt.get(), operation, routine);
+  reportDbError(ctx, rc, SQL_HANDLE_STMT, ctx.activeStmt(), operation, routine);
 }
 
 }  // namespace repo

@@ -27,12 +27,14 @@ int createType(RepositoryContext& ctx, const char* name) {
   TextParam rowName(componentRowName(ctx, name, "_TYPE"));
   TextParam rowName2(rowName.value);
   SQLINTEGER idValue = id;
-  std::string sql = format(
+  const std::string& sql = detail::runText(ctx, detail::RunText::Type, [&] {
+    return format(
       "INSERT INTO %sM_TYPE (PROJECT, ID_VALUE, IDENTIFIER, TYPE_CATEGORY, TYPE_FLAGS, LOGICAL_DATA_TYPE, NAME, "
       "CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS, DESCOPED_IND) "
       "VALUES (%d, ?, ?, 3, 0, 0, ?, '%s', '%s', %d, %d, 0, 0)",
       ctx.prefix().c_str(), ctx.projectKey, ctx.timestamp.c_str(), ctx.timestamp.c_str(), ctx.projectKey,
       ctx.projectKey);
+  });
   detail::prepare(ctx, sql, "SQLPrepare", "createType");
   detail::bindInt(ctx, 1, idValue, "SQLBindParameter1", "createType");
   bool bound = detail::bindText(ctx, 2, rowName, "SQLBindParameter2", "createType");
@@ -62,12 +64,14 @@ int createLength(RepositoryContext& ctx, const char* name) {
   TextParam rowName(componentRowName(ctx, name, "_LEN"));
   TextParam rowName2(rowName.value);
   SQLINTEGER idValue = id;
-  std::string sql = format(
+  const std::string& sql = detail::runText(ctx, detail::RunText::Length, [&] {
+    return format(
       "INSERT INTO %sM_LENGTH (PROJECT, ID_VALUE, IDENTIFIER, MAX_LENGTH, NAME, CREATE_DATE, LAST_MOD_DATE, "
       "DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS, DESCOPED_IND) "
       "VALUES (%d, ?, ?, 254, ?, '%s', '%s', %d, %d, 0, 0)",
       ctx.prefix().c_str(), ctx.projectKey, ctx.timestamp.c_str(), ctx.timestamp.c_str(), ctx.projectKey,
       ctx.projectKey);
+  });
   detail::prepare(ctx, sql, "SQLPrepare", "createLength");
   detail::bindInt(ctx, 1, idValue, "SQLBindParameter1", "createLength");
   bool bound = detail::bindText(ctx, 2, rowName, "SQLBindParameter2", "createLength");
@@ -99,12 +103,14 @@ int createElement(RepositoryContext& ctx, const char* name, int typeId, int leng
   SQLINTEGER idValue = id;
   SQLINTEGER typeValue = typeId;
   SQLINTEGER lengthValue = lengthId;
-  std::string sql = format(
+  const std::string& sql = detail::runText(ctx, detail::RunText::Element, [&] {
+    return format(
       "INSERT INTO %sM_ELEMENT (PROJECT, ID_VALUE, IDENTIFIER, TYPE_ID, MAX_LENGTH_ID, CTXT_TAG_HINT_DFLT, NAME, "
       "CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS, DESCOPED_IND) "
       "VALUES (%d, ?, ?, ?, ?, '-', ?, '%s', '%s', %d, %d, 0, 0)",
       ctx.prefix().c_str(), ctx.projectKey, ctx.timestamp.c_str(), ctx.timestamp.c_str(), ctx.projectKey,
       ctx.projectKey);
+  });
   detail::prepare(ctx, sql, "SQLPrepare", "createElement");
   detail::bindInt(ctx, 1, idValue, "SQLBindParameter1", "createElement");
   bool bound = detail::bindText(ctx, 2, identifier, "SQLBindParameter2", "createElement");
@@ -147,12 +153,14 @@ void createTypeMember(RepositoryContext& ctx, int typeId, int childId, std::int1
   SQLSMALLINT repeatValue = repeat;
   TextParam hint(std::string(memberName) + "CxTg");
   // Two blanks before CREATE_DATE: the statement text is kept as issued.
-  std::string sql = format(
+  const std::string& sql = detail::runText(ctx, detail::RunText::TypeMember, [&] {
+    return format(
       "INSERT INTO %sTYPE_MEMBER (PROJECT, TYPE_ID, CHILD_ID, CHILD_CLASS, SEQUENCE_NUM, MANDATORY_IND, "
       "REPEAT_ITEM_IND, CONTEXT_TAG_HINT,  CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS, "
       "DESCOPED_IND) VALUES (%d, ?, ?, 103, ?, ?, ?, ?, '%s', '%s', %d, %d, 0, 0)",
       ctx.prefix().c_str(), ctx.projectKey, ctx.timestamp.c_str(), ctx.timestamp.c_str(), ctx.projectKey,
       ctx.projectKey);
+  });
   detail::prepare(ctx, sql, "SQLPrepare", "createTypeMember");
   detail::bindInt(ctx, 1, typeValue, "SQLBindParameter1", "createTypeMember");
   detail::bindInt(ctx, 2, childValue, "SQLBindParameter2", "createTypeMember");
@@ -189,13 +197,15 @@ void createMemberAttr(RepositoryContext& ctx, int attrId, int typeId, int childI
   TextParam attrGroup("Custom Wire Format");
   TextParam value("SPACE");
   TextParam lvalue("-");
-  std::string sql = format(
+  const std::string& sql = detail::runText(ctx, detail::RunText::MemberAttr, [&] {
+    return format(
       "INSERT INTO %sM_MEMBER_ATTRIBUTE (PROJECT, ATTR_ID, PARENT_ID, PARENT_CLASS, CHILD_ID, CHILD_CLASS, "
       "ATTR_NAME, ATTR_TYPE, ATTR_GROUP, ATTR_FLAGS, MIN_LENGTH, MAX_LENGTH, PLUGIN_KEY, PLUGIN_ATTR_KEY, "
       "ATTR_VALUE, ATTR_LVALUE, CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS) "
       "VALUES (%d, ?, ?, 104, ?, 103, ?, ?, ?, 1073741824, 0, 8, 4, 7, ?, ?, '%s', '%s', %d, %d, 0)",
       ctx.prefix().c_str(), ctx.projectKey, ctx.timestamp.c_str(), ctx.timestamp.c_str(), ctx.projectKey,
       ctx.projectKey);
+  });
   detail::prepare(ctx, sql, "SQLPrepare", "createMemberAttr");
   detail::bindInt(ctx, 1, attrValue, "SQLBindParameter1", "createMemberAttr");
   detail::bindInt(ctx, 2, typeValue, "SQLBindParameter2", "createMemberAttr");

@@ -8,7 +8,6 @@
 namespace repo {
 
 using detail::format;
-using detail::sqlText;
 using detail::TextParam;
 
 void findElementByName(RepositoryContext& ctx, const char* name, int* elementId, int* typeOrLengthId,
@@ -16,14 +15,19 @@ void findElementByName(RepositoryContext& ctx, const char* name, int* elementId,
   common::RunState& rs = ctx.rs;
   const char* routine = "findElementByName";
   TextParam elementName(name);
-  std::string sql = format(
+  const std::string& sql = detail::runText(ctx, detail::RunText::FindElement, [&] {
+    return format(
       "SELECT ID_VALUE, TYPE_ID, MAX_LENGTH_ID FROM %sM_ELEMENT WHERE PROJECT = %d AND RTRIM(NAME) = ?",
       ctx.prefix().c_str(), ctx.projectKey);
-  if (detail::bindText(ctx, 1, elementName, "SQLBindParameter1", routine)) {
-    SQLRETURN rc = SQLExecDirect(ctx.stmt.get(), sqlText(sql), SQL_NTS);
+  });
+  // Prepared once per run and executed for every name; a failed prepare is
+  // what a failed direct execution was, and is reported as one.
+  if (detail::prepare(ctx, sql, "SQLExecDirect", routine) == SQL_SUCCESS &&
+      detail::bindText(ctx, 1, elementName, "SQLBindParameter1", routine)) {
+    SQLRETURN rc = SQLExecute(ctx.activeStmt());
     reportStmtError(ctx, rc, "SQLExecDirect", routine);
     if (rc == SQL_SUCCESS) {
-      rc = SQLFetch(ctx.stmt.get());
+      rc = SQLFetch(ctx.activeStmt());
       if (rc == SQL_NO_DATA) {
         // Not in the set: expected, not an error.
         *elementId = 0;
@@ -35,11 +39,11 @@ void findElementByName(RepositoryContext& ctx, const char* name, int* elementId,
         SQLINTEGER typeId = 0;
         SQLINTEGER maxLengthId = 0;
         SQLLEN ind = 0;
-        rc = SQLGetData(ctx.stmt.get(), 1, SQL_C_SLONG, &id, sizeof id, &ind);
+        rc = SQLGetData(ctx.activeStmt(), 1, SQL_C_SLONG, &id, sizeof id, &ind);
         reportStmtError(ctx, rc, "SQLGetData1", routine);
-        rc = SQLGetData(ctx.stmt.get(), 2, SQL_C_SLONG, &typeId, sizeof typeId, &ind);
+        rc = SQLGetData(ctx.activeStmt(), 2, SQL_C_SLONG, &typeId, sizeof typeId, &ind);
         reportStmtError(ctx, rc, "SQLGetData2", routine);
-        rc = SQLGetData(ctx.stmt.get(), 3, SQL_C_SLONG, &maxLengthId, sizeof maxLengthId, &ind);
+        rc = SQLGetData(ctx.activeStmt(), 3, SQL_C_SLONG, &maxLengthId, sizeof maxLengthId, &ind);
         reportStmtError(ctx, rc, "SQLGetData3", routine);
         *elementId = id;
         if (maxLengthId == 0) {
@@ -66,13 +70,18 @@ void findElementByName(RepositoryContext& ctx, const char* name, int* elementId,
 void findTypeByName(RepositoryContext& ctx, const char* name, int* typeId) {
   const char* routine = "findTypeByName";
   TextParam rowName(componentRowName(ctx, name, "_TYPE"));
-  std::string sql = format("SELECT ID_VALUE FROM %sM_TYPE WHERE PROJECT = %d AND RTRIM(NAME) = ?",
+  const std::string& sql = detail::runText(ctx, detail::RunText::FindType, [&] {
+    return format("SELECT ID_VALUE FROM %sM_TYPE WHERE PROJECT = %d AND RTRIM(NAME) = ?",
                            ctx.prefix().c_str(), ctx.projectKey);
-  if (detail::bindText(ctx, 1, rowName, "SQLBindParameter1", routine)) {
-    SQLRETURN rc = SQLExecDirect(ctx.stmt.get(), sqlText(sql), SQL_NTS);
+  });
+  // Prepared once per run and executed for every name; a failed prepare is
+  // what a failed direct execution was, and is reported as one.
+  if (detail::prepare(ctx, sql, "SQLExecDirect", routine) == SQL_SUCCESS &&
+      detail::bindText(ctx, 1, rowName, "SQLBindParameter1", routine)) {
+    SQLRETURN rc = SQLExecute(ctx.activeStmt());
     reportStmtError(ctx, rc, "SQLExecDirect", routine);
     if (rc == SQL_SUCCESS) {
-      rc = SQLFetch(ctx.stmt.get());
+      rc = SQLFetch(ctx.activeStmt());
       if (rc == SQL_NO_DATA) {
         // Not in the set: expected, not an error.
         *typeId = 0;
@@ -81,7 +90,7 @@ void findTypeByName(RepositoryContext& ctx, const char* name, int* typeId) {
       } else {
         SQLINTEGER id = 0;
         SQLLEN ind = 0;
-        rc = SQLGetData(ctx.stmt.get(), 1, SQL_C_SLONG, &id, sizeof id, &ind);
+        rc = SQLGetData(ctx.activeStmt(), 1, SQL_C_SLONG, &id, sizeof id, &ind);
         reportStmtError(ctx, rc, "SQLGetData1", routine);
         *typeId = id;
       }

@@ -22,6 +22,7 @@ struct AttrRowOps {
 
 // The numbers that tell the kinds of M_ATTRIBUTE rows apart.
 struct AttrRowKind {
+  detail::RunText text;
   int componentClass;
   int flags;
   int minLength;
@@ -39,20 +40,28 @@ SQLRETURN insertAttributeRow(RepositoryContext& ctx, int componentId, const Attr
   TextParam type("string");
   TextParam group(attrGroup);
   TextParam value(attrValue);
-  std::string sql = format(
-      "INSERT INTO %sM_ATTRIBUTE (PROJECT, ATTR_ID, COMPONENT_ID, COMPONENT_CLASS, ATTR_NAME, ATTR_TYPE, ATTR_GROUP, "
+  SQLINTEGER owner = componentId;
+  // The owner is the one value that changes from row to row besides the
+  // markers, so it is bound too (as the last marker, keeping the numbers of
+  // the others): then each kind of row has one statement text, prepared once.
+  const std::string& sql = detail::runText(ctx, kind.text, [&] {
+    return format(
+      "INSERT INTO %sM_ATTRIBUTE (PROJECT, ATTR_ID, COMPONENT_CLASS, ATTR_NAME, ATTR_TYPE, ATTR_GROUP, "
       "ATTR_FLAGS, MIN_LENGTH, MAX_LENGTH, PLUGIN_KEY, PLUGIN_ATTR_KEY, ATTR_VALUE, ATTR_LVALUE, CREATE_DATE, "
-      "LAST_MOD_DATE, DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS) "
-      "VALUES (%d, ?, %d, %d, ?, ?, ?, %d, %d, %d, %d, %d, ?, '-', '%s', '%s', %d, %d, 0)",
-      ctx.prefix().c_str(), ctx.projectKey, componentId, kind.componentClass, kind.flags, kind.minLength,
-      kind.maxLength, kind.pluginKey, kind.pluginAttrKey, ctx.timestamp.c_str(), ctx.timestamp.c_str(),
-      ctx.projectKey, ctx.projectKey);
+      "LAST_MOD_DATE, DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS, COMPONENT_ID) "
+      "VALUES (%d, ?, %d, ?, ?, ?, %d, %d, %d, %d, %d, ?, '-', '%s', '%s', %d, %d, 0, ?)",
+      ctx.prefix().c_str(), ctx.projectKey, kind.componentClass, kind.flags, kind.minLength, kind.maxLength,
+      kind.pluginKey, kind.pluginAttrKey, ctx.timestamp.c_str(), ctx.timestamp.c_str(), ctx.projectKey,
+      ctx.projectKey);
+  });
   detail::prepare(ctx, sql, ops.prepare, routine);
   detail::bindInt(ctx, 1, attrId, ops.bind[0], routine);
   detail::bindText(ctx, 2, name, ops.bind[1], routine);
   detail::bindText(ctx, 3, type, ops.bind[2], routine);
   detail::bindText(ctx, 4, group, ops.bind[3], routine);
   const bool bound = detail::bindText(ctx, 5, value, ops.bind[4], routine);
+  // Reported with the row's first bind: the owner's bind has no name of its own.
+  detail::bindInt(ctx, 6, owner, ops.bind[0], routine);
   return detail::executeAndClose(ctx, bound, ops.execute, ops.close, routine);
 }
 
@@ -118,7 +127,7 @@ void insertMessageAttributes(RepositoryContext& ctx, int messageId, const char* 
   const std::string uuid = messageUuid(ctx);
 
   registerAttrId(ctx);
-  insertAttributeRow(ctx, messageId, AttrRowKind{102, 0, 1, 254, 5, 10}, "uuid", "WebDav", uuid,
+  insertAttributeRow(ctx, messageId, AttrRowKind{detail::RunText::AttrUuid, 102, 0, 1, 254, 5, 10}, "uuid", "WebDav", uuid,
                      AttrRowOps{"SQLPrepare",
                                 {"SQLBindParameter1", "SQLBindParameter2", "SQLBindParameter3", "SQLBindParameter4",
                                  "SQLBindParameter5"},
@@ -133,7 +142,7 @@ void insertMessageAttributes(RepositoryContext& ctx, int messageId, const char* 
 
   const std::string copyBook = makeCopyBookName(rowName);
   registerAttrId(ctx);
-  insertAttributeRow(ctx, messageId, AttrRowKind{102, 0, 0, 12, 2, 5}, "Message Copy Book Name", "COBOL Language",
+  insertAttributeRow(ctx, messageId, AttrRowKind{detail::RunText::AttrCopyBook, 102, 0, 0, 12, 2, 5}, "Message Copy Book Name", "COBOL Language",
                      copyBook,
                      AttrRowOps{"SQLPrepare2",
                                 {"SQLBindParameter6", "SQLBindParameter7", "SQLBindParameter8", "SQLBindParameter9",
@@ -149,7 +158,7 @@ void insertMessageAttributes(RepositoryContext& ctx, int messageId, const char* 
 
   const std::string cobolName = makeCobolName(rowName) + "00";
   registerAttrId(ctx);
-  insertAttributeRow(ctx, messageId, AttrRowKind{102, 0, 1, 30, 2, 9}, "COBOL Language Name", "COBOL Language",
+  insertAttributeRow(ctx, messageId, AttrRowKind{detail::RunText::AttrMessageCobol, 102, 0, 1, 30, 2, 9}, "COBOL Language Name", "COBOL Language",
                      cobolName,
                      AttrRowOps{"SQLPrepare3",
                                 {"SQLBindParameter11", "SQLBindParameter12", "SQLBindParameter13",
@@ -173,7 +182,7 @@ void insertLanguageNames(RepositoryContext& ctx, int elementId, const char* elem
   registerAttrId(ctx);
   const std::string cobolName = makeCobolName(elementName) + idText;
   SQLRETURN closeRc =
-      insertAttributeRow(ctx, elementId, AttrRowKind{103, 0, 1, 30, 2, 7}, "COBOL Language Name", "COBOL Language",
+      insertAttributeRow(ctx, elementId, AttrRowKind{detail::RunText::AttrElementCobol, 103, 0, 1, 30, 2, 7}, "COBOL Language Name", "COBOL Language",
                          cobolName,
                          AttrRowOps{"SQLPrepare",
                                     {"SQLBindParameter1", "SQLBindParameter2", "SQLBindParameter3",
@@ -191,7 +200,7 @@ void insertLanguageNames(RepositoryContext& ctx, int elementId, const char* elem
 
   registerAttrId(ctx);
   const std::string cName = makeCName(std::string(elementName) + idText);
-  closeRc = insertAttributeRow(ctx, elementId, AttrRowKind{103, 0, 1, 254, 1, 8}, "C Language Name", "C Language",
+  closeRc = insertAttributeRow(ctx, elementId, AttrRowKind{detail::RunText::AttrElementC, 103, 0, 1, 254, 1, 8}, "C Language Name", "C Language",
                                cName,
                                AttrRowOps{"SQLPrepare2",
                                           {"SQLBindParameter6", "SQLBindParameter7", "SQLBindParameter8",

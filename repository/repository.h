@@ -5,9 +5,13 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <unordered_set>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "run_state.h"
 
@@ -24,20 +28,37 @@ inline constexpr const char* kPasswordMask = "********";
 enum class KeyKind { Element, Length, Type, TypeMember, MemberAttribute, Attribute };
 
 // Keys written once per run; a duplicate prints the register's message.
-// Every key is kept, however many there are.
+// Every key is kept, however many there are. The keys sit one after another
+// in one area with an open-addressing index over it, so registering a key
+// allocates nothing per key: the import's many small allocations otherwise
+// scatter the heap that the driver allocates from for every statement.
 class KeyRegister {
  public:
   explicit KeyRegister(KeyKind kind) : kind_(kind) {}
 
   // true when added; false (after the message and errSw) for a duplicate.
-  bool registerKey(common::RunState& rs, const std::string& key);
-  bool contains(const std::string& key) const { return keys_.count(key) != 0; }
-  void add(const std::string& key) { keys_.insert(key); }
+  bool registerKey(common::RunState& rs, std::string_view key);
+  bool contains(std::string_view key) const;
+  // Adds a key that is not there yet.
+  void add(std::string_view key);
   KeyKind kind() const { return kind_; }
 
  private:
+  struct Slot {
+    std::uint32_t offset = 0;  // 1 + the key's offset in text_; 0 = empty
+    std::uint32_t hash = 0;
+    std::uint32_t length = 0;
+  };
+  // The slot holding `key`, or the empty slot where it belongs.
+  std::size_t find(std::string_view key, std::uint32_t hash) const;
+  // Puts a new key into the empty slot `i` found for it.
+  void insertAt(std::size_t i, std::string_view key, std::uint32_t hash);
+  void grow();
+
   KeyKind kind_;
-  std::unordered_set<std::string> keys_;
+  std::vector<char> text_;   // the keys, each followed by a zero byte
+  std::vector<Slot> slots_;  // size a power of two, at most half full
+  std::size_t count_ = 0;
 };
 
 // Key of one type member: the two identifiers with a separator between them,
@@ -90,6 +111,22 @@ struct OdbcApi {
                        SQLSMALLINT passwordLength) = &SQLConnect;
 };
 
+// A statement prepared once per run on a handle of its own, with the buffers
+// that its markers stay bound to: a value is copied in before each execute,
+// and the marker is bound only the first time (binding again costs the
+// SQLite driver more than the insert itself).
+struct PreparedStatement {
+  struct Param {
+    char kind = 0;  // 0 not bound yet; 'i' 32-bit, 's' 16-bit, 't' character
+    SQLINTEGER intValue = 0;
+    SQLSMALLINT shortValue = 0;
+    SQLLEN indicator = SQL_NTS;
+    char text[kMaxParamChars + 1] = {};
+  };
+  OdbcHandle handle{SQL_HANDLE_STMT};
+  std::array<Param, 8> params;  // no statement of the layer has more markers
+};
+
 // One new UUID: status 0 with its 36-character lower-case text, or a
 // non-zero status.
 struct UuidResult {
@@ -117,7 +154,26 @@ struct RepositoryContext {
   OdbcHandle env{SQL_HANDLE_ENV};
   OdbcHandle dbc{SQL_HANDLE_DBC};
   OdbcHandle stmt{SQL_HANDLE_STMT};
+  // Statements prepared once and executed again, by statement text; freed
+  // before the connection closes.
+  std::unordered_map<std::string, std::unique_ptr<PreparedStatement>> prepared;
+  // A statement whose prepare failed, kept until its binds and execute have
+  // been tried and reported, as they were on the run's own handle.
+  std::unique_ptr<PreparedStatement> failedPrepare;
+  // The statement in progress; null means `stmt`, with the caller's buffers
+  // bound directly.
+  PreparedStatement* current = nullptr;
+  // Statement texts formatted once per run (detail::runText), valid while the
+  // prefix, timestamp and project key they were made with stay the same.
+  std::vector<std::string> runTexts;
+  std::string runTextsPrefix;
+  std::string runTextsTimestamp;
+  std::int16_t runTextsProjectKey = 0;
   bool connected = false;
+
+  SQLHSTMT activeStmt() const { return current != nullptr ? current->handle.get() : stmt.get(); }
+  // Frees every statement handle of the run.
+  void freeStatements();
 
   // Set by the drivers from SCHEMA; the layer reads rs.parms.tableSchema,
   // which is the same text.

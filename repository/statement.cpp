@@ -4,6 +4,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace repo::detail {
 
@@ -23,6 +25,18 @@ std::string format(const char* fmt, ...) {
   return out;
 }
 
+namespace {
+
+// The buffer of marker `number` of the statement in progress, or null when
+// the caller's own buffer is bound instead (the run's handle, or a marker
+// beyond the buffers).
+PreparedStatement::Param* slotFor(RepositoryContext& ctx, SQLUSMALLINT number) {
+  if (ctx.current == nullptr || number == 0 || number > ctx.current->params.size()) return nullptr;
+  return &ctx.current->params[number - 1];
+}
+
+}  // namespace
+
 bool bindText(RepositoryContext& ctx, SQLUSMALLINT number, TextParam& p, const char* operation,
               const char* routine) {
   if (p.value.size() > kMaxParamChars) {
@@ -31,56 +45,100 @@ bool bindText(RepositoryContext& ctx, SQLUSMALLINT number, TextParam& p, const c
     ctx.rs.setError();
     return false;
   }
-  const SQLRETURN rc = SQLBindParameter(ctx.stmt.get(), number,
-                                        SQL_PARAM_INPUT,                           // input only
-                                        SQL_C_CHAR,                                // C type
-                                        SQL_CHAR,                                  // SQL type
-                                        kMaxParamChars,                            // column size
-                                        0,                                         // decimal digits
-                                        p.value.data(),                            // value
-                                        static_cast<SQLLEN>(p.value.size() + 1),   // buffer length
-                                        &p.indicator);                             // SQL_NTS
+  PreparedStatement::Param* slot = slotFor(ctx, number);
+  if (slot != nullptr) {
+    std::memcpy(slot->text, p.value.c_str(), p.value.size() + 1);
+    if (slot->kind == 't') return true;
+  }
+  char* value = slot != nullptr ? slot->text : p.value.data();
+  SQLLEN* indicator = slot != nullptr ? &slot->indicator : &p.indicator;
+  const SQLLEN length = slot != nullptr ? static_cast<SQLLEN>(sizeof slot->text) : static_cast<SQLLEN>(p.value.size() + 1);
+  const SQLRETURN rc = SQLBindParameter(ctx.activeStmt(), number,
+                                        SQL_PARAM_INPUT,  // input only
+                                        SQL_C_CHAR,       // C type
+                                        SQL_CHAR,         // SQL type
+                                        kMaxParamChars,   // column size
+                                        0,                // decimal digits
+                                        value,            // value
+                                        length,           // buffer length
+                                        indicator);       // SQL_NTS
   reportStmtError(ctx, rc, operation, routine);
+  if (slot != nullptr && rc == SQL_SUCCESS) slot->kind = 't';
   return true;
 }
 
 void bindInt(RepositoryContext& ctx, SQLUSMALLINT number, SQLINTEGER& value, const char* operation,
              const char* routine) {
-  const SQLRETURN rc = SQLBindParameter(ctx.stmt.get(), number,
-                                        SQL_PARAM_INPUT,  // input only
-                                        SQL_C_SLONG,      // C type
-                                        SQL_INTEGER,      // SQL type
-                                        0,                // column size
-                                        0,                // decimal digits
-                                        &value,           // value
-                                        sizeof value,     // buffer length (4)
-                                        nullptr);         // never NULL
+  PreparedStatement::Param* slot = slotFor(ctx, number);
+  if (slot != nullptr) {
+    slot->intValue = value;
+    if (slot->kind == 'i') return;
+  }
+  const SQLRETURN rc = SQLBindParameter(ctx.activeStmt(), number,
+                                        SQL_PARAM_INPUT,                               // input only
+                                        SQL_C_SLONG,                                   // C type
+                                        SQL_INTEGER,                                   // SQL type
+                                        0,                                             // column size
+                                        0,                                             // decimal digits
+                                        slot != nullptr ? &slot->intValue : &value,    // value
+                                        sizeof value,                                  // buffer length (4)
+                                        nullptr);                                      // never NULL
   reportStmtError(ctx, rc, operation, routine);
+  if (slot != nullptr && rc == SQL_SUCCESS) slot->kind = 'i';
 }
 
 void bindShort(RepositoryContext& ctx, SQLUSMALLINT number, SQLSMALLINT& value, const char* operation,
                const char* routine) {
-  const SQLRETURN rc = SQLBindParameter(ctx.stmt.get(), number,
-                                        SQL_PARAM_INPUT,  // input only
-                                        SQL_C_SSHORT,     // C type
-                                        SQL_SMALLINT,     // SQL type
-                                        0,                // column size
-                                        0,                // decimal digits
-                                        &value,           // value
-                                        sizeof value,     // buffer length (2)
-                                        nullptr);         // never NULL
+  PreparedStatement::Param* slot = slotFor(ctx, number);
+  if (slot != nullptr) {
+    slot->shortValue = value;
+    if (slot->kind == 's') return;
+  }
+  const SQLRETURN rc = SQLBindParameter(ctx.activeStmt(), number,
+                                        SQL_PARAM_INPUT,                                // input only
+                                        SQL_C_SSHORT,                                   // C type
+                                        SQL_SMALLINT,                                   // SQL type
+                                        0,                                              // column size
+                                        0,                                              // decimal digits
+                                        slot != nullptr ? &slot->shortValue : &value,   // value
+                                        sizeof value,                                   // buffer length (2)
+                                        nullptr);                                       // never NULL
   reportStmtError(ctx, rc, operation, routine);
+  if (slot != nullptr && rc == SQL_SUCCESS) slot->kind = 's';
 }
 
-void prepare(RepositoryContext& ctx, std::string& text, const char* operation, const char* routine) {
-  const SQLRETURN rc = SQLPrepare(ctx.stmt.get(), sqlText(text), SQL_NTS);
+SQLRETURN prepare(RepositoryContext& ctx, const std::string& text, const char* operation, const char* routine) {
+  // Every statement text of a run comes back with other values, so each is
+  // prepared once and keeps its markers bound: preparing and binding again
+  // for every row cost more than the row itself.
+  if (auto it = ctx.prepared.find(text); it != ctx.prepared.end()) {
+    ctx.current = it->second.get();
+    return SQL_SUCCESS;
+  }
+  auto statement = std::make_unique<PreparedStatement>();
+  std::string copy = text;
+  if (SQLAllocHandle(SQL_HANDLE_STMT, ctx.dbc.get(), statement->handle.out()) != SQL_SUCCESS) {
+    // No handle to spare: the statement runs on the run's own handle.
+    ctx.current = nullptr;
+    const SQLRETURN rc = SQLPrepare(ctx.stmt.get(), sqlText(copy), SQL_NTS);
+    reportStmtError(ctx, rc, operation, routine);
+    return rc;
+  }
+  ctx.current = statement.get();
+  const SQLRETURN rc = SQLPrepare(statement->handle.get(), sqlText(copy), SQL_NTS);
   reportStmtError(ctx, rc, operation, routine);
+  if (rc == SQL_SUCCESS) {
+    ctx.prepared.emplace(text, std::move(statement));
+  } else {
+    ctx.failedPrepare = std::move(statement);
+  }
+  return rc;
 }
 
 SQLRETURN executeAndClose(RepositoryContext& ctx, bool allBound, const char* execOperation,
                           const char* closeOperation, const char* routine) {
   if (allBound && !ctx.rs.parms.reportOnly) {
-    const SQLRETURN rc = SQLExecute(ctx.stmt.get());
+    const SQLRETURN rc = SQLExecute(ctx.activeStmt());
     reportStmtError(ctx, rc, execOperation, routine);
   }
   const SQLRETURN closeRc = closeStatement(ctx, closeOperation, routine);
@@ -88,8 +146,9 @@ SQLRETURN executeAndClose(RepositoryContext& ctx, bool allBound, const char* exe
 }
 
 SQLRETURN closeStatement(RepositoryContext& ctx, const char* operation, const char* routine) {
-  const SQLRETURN rc = SQLFreeStmt(ctx.stmt.get(), SQL_CLOSE);
+  const SQLRETURN rc = SQLFreeStmt(ctx.activeStmt(), SQL_CLOSE);
   reportStmtError(ctx, rc, operation, routine);
+  ctx.current = nullptr;
   return rc;
 }
 

@@ -34,8 +34,46 @@ void bindInt(RepositoryContext& ctx, SQLUSMALLINT number, SQLINTEGER& value, con
 void bindShort(RepositoryContext& ctx, SQLUSMALLINT number, SQLSMALLINT& value, const char* operation,
                const char* routine);
 
-// Prepares `text` on the run's statement handle and reports the result.
-void prepare(RepositoryContext& ctx, std::string& text, const char* operation, const char* routine);
+// The statements that a run issues again and again. Their texts depend only
+// on the table prefix, the project key and the timestamp, so each is
+// formatted once per run.
+enum class RunText {
+  Type,
+  Length,
+  Element,
+  TypeMember,
+  MemberAttr,
+  FindElement,
+  FindType,
+  AttrUuid,
+  AttrCopyBook,
+  AttrMessageCobol,
+  AttrElementCobol,
+  AttrElementC,
+  Count
+};
+
+// The text of `which`: made by `make` the first time, and again only when
+// the prefix, timestamp or project key has changed since.
+template <class Make>
+const std::string& runText(RepositoryContext& ctx, RunText which, Make&& make) {
+  if (ctx.runTexts.empty() || ctx.runTextsProjectKey != ctx.projectKey || ctx.runTextsPrefix != ctx.prefix() ||
+      ctx.runTextsTimestamp != ctx.timestamp) {
+    ctx.runTexts.assign(static_cast<std::size_t>(RunText::Count), std::string());
+    ctx.runTextsProjectKey = ctx.projectKey;
+    ctx.runTextsPrefix = ctx.prefix();
+    ctx.runTextsTimestamp = ctx.timestamp;
+  }
+  std::string& text = ctx.runTexts[static_cast<std::size_t>(which)];
+  if (text.empty()) text = make();
+  return text;
+}
+
+// Makes `text` the statement in progress: prepared on a handle of its own
+// the first time (the result reported under `operation`), taken as it is
+// every later time. The binds, execute and close that follow run on it.
+// Returns the prepare's code (SQL_SUCCESS when it was prepared before).
+SQLRETURN prepare(RepositoryContext& ctx, const std::string& text, const char* operation, const char* routine);
 
 // Executes (unless report-only, or a value was refused) and closes the
 // statement, reporting both; returns the close's code, or -1 when a value
@@ -43,7 +81,8 @@ void prepare(RepositoryContext& ctx, std::string& text, const char* operation, c
 SQLRETURN executeAndClose(RepositoryContext& ctx, bool allBound, const char* execOperation,
                           const char* closeOperation, const char* routine);
 
-// Closes the statement (SQL_CLOSE) and reports the result.
+// Closes the statement in progress (SQL_CLOSE: its cursor, not the prepared
+// statement) and reports the result.
 SQLRETURN closeStatement(RepositoryContext& ctx, const char* operation, const char* routine);
 
 inline SQLCHAR* sqlText(std::string& s) { return reinterpret_cast<SQLCHAR*>(s.data()); }

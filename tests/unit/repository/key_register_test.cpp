@@ -25,6 +25,23 @@ TEST(KeyRegister, DuplicatesAreFoundBeyondAnyFixedArea) {
   EXPECT_TRUE(reg.registerKey(rs, "Element_name_1"));
 }
 
+TEST(KeyRegister, KeysRegisteredBeforeTheIndexGrewAreStillFound) {
+  console::CapturedConsole cap;
+  common::RunState rs(cap.console(), common::ImporterForm::Xsd);
+  repo::KeyRegister reg(repo::KeyKind::Type);
+  for (int i = 0; i < 5000; ++i) ASSERT_TRUE(reg.registerKey(rs, std::to_string(i)));
+  // The index has been rebuilt several times since these went in.
+  for (const char* early : {"0", "1", "511", "512", "1023"}) {
+    SCOPED_TRACE(early);
+    EXPECT_TRUE(reg.contains(early));
+    EXPECT_FALSE(reg.registerKey(rs, early));
+  }
+  // A key that extends a stored one is a key of its own; so is the empty one.
+  EXPECT_TRUE(reg.registerKey(rs, "49999"));
+  EXPECT_TRUE(reg.registerKey(rs, ""));
+  EXPECT_FALSE(reg.registerKey(rs, ""));
+}
+
 TEST(KeyRegister, EachRegisterPrintsItsOwnMessage) {
   struct Case {
     repo::KeyKind kind;
