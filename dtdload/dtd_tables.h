@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,15 +12,6 @@
 #include "source_text.h"
 
 namespace dtd {
-
-// Hash of a name for the maps below; transparent, so that a lookup by a
-// name in the text needs no std::string of its own.
-struct NameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-template <class Value>
-using NameMap = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
 
 constexpr std::uint8_t kLeaf = 0x01;       // content "EMPTY", "ANY" or "#PCDATA"
 constexpr std::uint8_t kMandatory = 0x02;  // occurrence bits (kept for the report)
@@ -62,12 +52,12 @@ struct DtdTables {
   std::vector<DtdElement> elements;      // numbered from 0 in declaration order
   std::vector<DtdAttribute> attributes;  // last row is size() - 1
   // First element row per name (under the CHANGEBADNAMES transform when on).
-  NameMap<int> elementIndex;
+  std::unordered_map<std::string, int> elementIndex;
   // Attribute rows per element name, in table order.
-  NameMap<std::vector<int>> attributesOf;
+  std::unordered_map<std::string, std::vector<int>> attributesOf;
   // Rows that already carry repository identifiers, by name.
-  NameMap<int> builtElements;
-  NameMap<int> builtAttributes;
+  std::unordered_map<std::string, int> builtElements;
+  std::unordered_map<std::string, int> builtAttributes;
 
   int elementDecls = 0;
   int entityDecls = 0;
@@ -97,7 +87,7 @@ class EntityPool {
 
 struct EntityTable {
   std::vector<EntityEntry> rows;
-  NameMap<int> index;  // first row per name: the first declaration binds
+  std::unordered_map<std::string, int> index;  // first row per name: the first declaration binds
   EntityPool pool;
   std::deque<common::SourceText> ownedValues;
   int expandDepth = 0;                 // entities being expanded, one inside the other
@@ -106,7 +96,7 @@ struct EntityTable {
   long long expansions = 0;
   bool limitReported = false;
   // Limits of the expansion (see entities.h); tests lower them.
-  std::size_t maxResolvedLength = 16u * 1024u * 1024u;
+  std::size_t maxResolvedLength = 64u * 1024u * 1024u;
   long long maxExpansions = 500'000;
   int maxExpandDepth = 1000;
 };

@@ -10,7 +10,7 @@
 namespace dtd {
 
 // Expansion is refused beyond EntityTable::maxResolvedLength bytes of
-// resolved text (16 MB), so that entities which double their value at each
+// resolved text (64 MB), so that entities which double their value at each
 // level cannot exhaust memory, beyond EntityTable::maxExpansions references
 // (references to empty entities produce no text but can still multiply
 // without end), and beyond EntityTable::maxExpandDepth entities expanded one
