@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,6 +13,15 @@
 #include "source_text.h"
 
 namespace dtd {
+
+// Hash of a name for the maps below; transparent, so that a lookup by a
+// name in the text needs no std::string of its own.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <class Value>
+using NameMap = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
 
 constexpr std::uint8_t kLeaf = 0x01;       // content "EMPTY", "ANY" or "#PCDATA"
 constexpr std::uint8_t kMandatory = 0x02;  // occurrence bits (kept for the report)
@@ -52,12 +62,12 @@ struct DtdTables {
   std::vector<DtdElement> elements;      // numbered from 0 in declaration order
   std::vector<DtdAttribute> attributes;  // last row is size() - 1
   // First element row per name (under the CHANGEBADNAMES transform when on).
-  std::unordered_map<std::string, int> elementIndex;
+  NameMap<int> elementIndex;
   // Attribute rows per element name, in table order.
-  std::unordered_map<std::string, std::vector<int>> attributesOf;
+  NameMap<std::vector<int>> attributesOf;
   // Rows that already carry repository identifiers, by name.
-  std::unordered_map<std::string, int> builtElements;
-  std::unordered_map<std::string, int> builtAttributes;
+  NameMap<int> builtElements;
+  NameMap<int> builtAttributes;
 
   int elementDecls = 0;
   int entityDecls = 0;
@@ -87,7 +97,7 @@ class EntityPool {
 
 struct EntityTable {
   std::vector<EntityEntry> rows;
-  std::unordered_map<std::string, int> index;  // first row per name: the first declaration binds
+  NameMap<int> index;  // first row per name: the first declaration binds
   EntityPool pool;
   std::deque<common::SourceText> ownedValues;
   int expandDepth = 0;                 // entities being expanded, one inside the other
