@@ -25,6 +25,7 @@ void RepositoryContext::freeStatements() {
   current = nullptr;
   prepared.clear();
   failedPrepare.reset();
+  rowStatements.clear();
   stmt.reset();
 }
 

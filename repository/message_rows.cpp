@@ -1,5 +1,6 @@
 // The message row with its three attributes, the two language names of an
 // element, and the two updates that close a build.
+#include <cstdio>
 #include <string>
 
 #include "repository.h"
@@ -40,28 +41,30 @@ SQLRETURN insertAttributeRow(RepositoryContext& ctx, int componentId, const Attr
   TextParam type("string");
   TextParam group(attrGroup);
   TextParam value(attrValue);
-  SQLINTEGER owner = componentId;
-  // The owner is the one value that changes from row to row besides the
-  // markers, so it is bound too (as the last marker, keeping the numbers of
-  // the others): then each kind of row has one statement text, prepared once.
-  const std::string& sql = detail::runText(ctx, kind.text, [&] {
+  // The owner is part of the text, so each row has a text of its own; the
+  // rest of the text is formatted once per run around it.
+  const std::string& pattern = detail::runText(ctx, detail::RunText::AttrHead, [&] {
     return format(
-      "INSERT INTO %sM_ATTRIBUTE (PROJECT, ATTR_ID, COMPONENT_CLASS, ATTR_NAME, ATTR_TYPE, ATTR_GROUP, "
-      "ATTR_FLAGS, MIN_LENGTH, MAX_LENGTH, PLUGIN_KEY, PLUGIN_ATTR_KEY, ATTR_VALUE, ATTR_LVALUE, CREATE_DATE, "
-      "LAST_MOD_DATE, DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS, COMPONENT_ID) "
-      "VALUES (%d, ?, %d, ?, ?, ?, %d, %d, %d, %d, %d, ?, '-', '%s', '%s', %d, %d, 0, ?)",
-      ctx.prefix().c_str(), ctx.projectKey, kind.componentClass, kind.flags, kind.minLength, kind.maxLength,
-      kind.pluginKey, kind.pluginAttrKey, ctx.timestamp.c_str(), ctx.timestamp.c_str(), ctx.projectKey,
-      ctx.projectKey);
+        "INSERT INTO %sM_ATTRIBUTE (PROJECT, ATTR_ID, COMPONENT_ID, COMPONENT_CLASS, ATTR_NAME, ATTR_TYPE, "
+        "ATTR_GROUP, ATTR_FLAGS, MIN_LENGTH, MAX_LENGTH, PLUGIN_KEY, PLUGIN_ATTR_KEY, ATTR_VALUE, ATTR_LVALUE, "
+        "CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS) VALUES (%d, ?, ",
+        ctx.prefix().c_str(), ctx.projectKey);
   });
-  detail::prepare(ctx, sql, ops.prepare, routine);
+  const std::string& tail = detail::runText(ctx, kind.text, [&] {
+    return format(", %d, ?, ?, ?, %d, %d, %d, %d, %d, ?, '-', '%s', '%s', %d, %d, 0)", kind.componentClass,
+                  kind.flags, kind.minLength, kind.maxLength, kind.pluginKey, kind.pluginAttrKey,
+                  ctx.timestamp.c_str(), ctx.timestamp.c_str(), ctx.projectKey, ctx.projectKey);
+  });
+  char owner[16];
+  const int ownerLength = std::snprintf(owner, sizeof owner, "%d", componentId);
+  std::string& sql = ctx.rowText;
+  sql.assign(pattern).append(owner, static_cast<std::size_t>(ownerLength)).append(tail);
+  detail::prepareRow(ctx, kind.text, sql, ops.prepare, routine);
   detail::bindInt(ctx, 1, attrId, ops.bind[0], routine);
   detail::bindText(ctx, 2, name, ops.bind[1], routine);
   detail::bindText(ctx, 3, type, ops.bind[2], routine);
   detail::bindText(ctx, 4, group, ops.bind[3], routine);
   const bool bound = detail::bindText(ctx, 5, value, ops.bind[4], routine);
-  // Reported with the row's first bind: the owner's bind has no name of its own.
-  detail::bindInt(ctx, 6, owner, ops.bind[0], routine);
   return detail::executeAndClose(ctx, bound, ops.execute, ops.close, routine);
 }
 

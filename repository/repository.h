@@ -160,6 +160,11 @@ struct RepositoryContext {
   // A statement whose prepare failed, kept until its binds and execute have
   // been tried and reported, as they were on the run's own handle.
   std::unique_ptr<PreparedStatement> failedPrepare;
+  // Handles for statements whose text changes with every row (the owner of
+  // an M_ATTRIBUTE row is part of its text): prepared again on the same
+  // handle each time, one handle per kind of row.
+  std::vector<std::unique_ptr<PreparedStatement>> rowStatements;
+  std::string rowText;  // the text of such a row, its buffer kept
   // The statement in progress; null means `stmt`, with the caller's buffers
   // bound directly.
   PreparedStatement* current = nullptr;

@@ -135,6 +135,30 @@ SQLRETURN prepare(RepositoryContext& ctx, const std::string& text, const char* o
   return rc;
 }
 
+SQLRETURN prepareRow(RepositoryContext& ctx, RunText which, const std::string& text, const char* operation,
+                     const char* routine) {
+  const auto slot = static_cast<std::size_t>(which);
+  if (ctx.rowStatements.size() <= slot) ctx.rowStatements.resize(slot + 1);
+  std::unique_ptr<PreparedStatement>& statement = ctx.rowStatements[slot];
+  if (!statement) {
+    auto fresh = std::make_unique<PreparedStatement>();
+    if (SQLAllocHandle(SQL_HANDLE_STMT, ctx.dbc.get(), fresh->handle.out()) == SQL_SUCCESS) statement = std::move(fresh);
+  }
+  std::string copy = text;
+  if (!statement) {
+    ctx.current = nullptr;
+    const SQLRETURN rc = SQLPrepare(ctx.stmt.get(), sqlText(copy), SQL_NTS);
+    reportStmtError(ctx, rc, operation, routine);
+    return rc;
+  }
+  ctx.current = statement.get();
+  // A driver may drop the bindings with the statement they were made for.
+  for (PreparedStatement::Param& p : statement->params) p.kind = 0;
+  const SQLRETURN rc = SQLPrepare(statement->handle.get(), sqlText(copy), SQL_NTS);
+  reportStmtError(ctx, rc, operation, routine);
+  return rc;
+}
+
 SQLRETURN executeAndClose(RepositoryContext& ctx, bool allBound, const char* execOperation,
                           const char* closeOperation, const char* routine) {
   if (allBound && !ctx.rs.parms.reportOnly) {

@@ -45,6 +45,7 @@ enum class RunText {
   MemberAttr,
   FindElement,
   FindType,
+  AttrHead,
   AttrUuid,
   AttrCopyBook,
   AttrMessageCobol,
@@ -74,6 +75,12 @@ const std::string& runText(RepositoryContext& ctx, RunText which, Make&& make) {
 // every later time. The binds, execute and close that follow run on it.
 // Returns the prepare's code (SQL_SUCCESS when it was prepared before).
 SQLRETURN prepare(RepositoryContext& ctx, const std::string& text, const char* operation, const char* routine);
+
+// Makes `text`, a text used for one row only, the statement in progress:
+// prepared on the handle kept for rows of kind `which` (the result reported
+// under `operation`). Its markers are bound again by the binds that follow.
+SQLRETURN prepareRow(RepositoryContext& ctx, RunText which, const std::string& text, const char* operation,
+                     const char* routine);
 
 // Executes (unless report-only, or a value was refused) and closes the
 // statement, reporting both; returns the close's code, or -1 when a value
