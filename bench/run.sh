@@ -13,16 +13,18 @@
 #
 # Environment: MR_BENCH_BUILD (build folder, default build-bench: configured
 # as a Release build without tests and built when a program is missing),
-# BENCH_SIZES, BENCH_REPEAT (runs per measurement, the fastest counts;
-# default 1), BENCH_PROGRAMS (default "xsdload dtdload"), BENCH_PG,
-# BENCH_KEEP=1 keeps the work folder.
+# BENCH_SIZES, BENCH_REPEAT (rounds of import and floor per size, default 3;
+# the times shown are the fastest, the ratio is the median of the rounds),
+# BENCH_PG_REPEAT (the same on PostgreSQL, default 1), BENCH_PROGRAMS
+# (default "xsdload dtdload"), BENCH_PG, BENCH_KEEP=1 keeps the work folder.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(realpath -m "${MR_BENCH_BUILD:-$root/build-bench}")
 bin=$build/bin
 sizes=(${BENCH_SIZES:-500 2000 8000})
-repeat=${BENCH_REPEAT:-1}
+repeat=${BENCH_REPEAT:-3}
+pg_repeat=${BENCH_PG_REPEAT:-1}
 programs=(${BENCH_PROGRAMS:-xsdload dtdload})
 pg_mode=${BENCH_PG:-auto}
 work=$(mktemp -d /tmp/mr-bench.XXXXXX)
@@ -49,6 +51,7 @@ now() { date +%s.%N; }
 fsub() { python3 -c "import sys; print('%.3f' % (float(sys.argv[1]) - float(sys.argv[2])))" "$1" "$2"; }
 fdiv() { python3 -c "import sys; print('%.2f' % (float(sys.argv[1]) / float(sys.argv[2])))" "$1" "$2"; }
 fmin() { python3 -c "import sys; print(min(sys.argv[1:], key=float))" "$@"; }
+fmedian() { python3 -c "import sys, statistics; print('%.2f' % statistics.median(map(float, sys.argv[1:])))" "$@"; }
 
 # A fresh repository with its odbc.ini in FOLDER, data source DSN.
 new_sqlite_repo() {  # FOLDER DSN
@@ -132,25 +135,25 @@ measure() {  # PROGRAM N BACKEND RUN
 # The time that counts: CPU time with SQLite, whose work runs inside the
 # process (wall time on a shared machine mostly measures the neighbours);
 # wall time with PostgreSQL, whose work runs in the server.
-declare -A import_t
+declare -A import_t floor_t
 report() {  # PROGRAM N BACKEND
   local prog=$1 n=$2 backend=$3 r iw fw ic fc pk rows=0 peak=0
-  local iws=() fws=() ics=() fcs=()
+  local iws=() fws=() ics=() fcs=() ratios=()
   for ((r = 1; r <= repeat; r++)); do
     read -r iw fw ic fc pk rows < <(measure "$prog" "$n" "$backend" "$r")
     [[ -n ${rows:-} ]] || exit 1
     iws+=("$iw"); fws+=("$fw"); ics+=("$ic"); fcs+=("$fc")
+    # Each import is paired with the floor run right after it: a shared
+    # machine's speed drifts over minutes, so the ratio of a pair is steadier
+    # than the ratio of the fastest times taken far apart.
+    if [[ $backend == sqlite ]]; then ratios+=("$(fdiv "$ic" "$fc")"); else ratios+=("$(fdiv "$iw" "$fw")"); fi
     ((pk > peak)) && peak=$pk
   done
   iw=$(fmin "${iws[@]}"); fw=$(fmin "${fws[@]}"); ic=$(fmin "${ics[@]}"); fc=$(fmin "${fcs[@]}")
+  if [[ $backend == sqlite ]]; then import_t[$prog-$backend-$n]=$ic; else import_t[$prog-$backend-$n]=$iw; fi
+  floor_t[$prog-$backend-$n]=$( [[ $backend == sqlite ]] && echo "$fc" || echo "$fw")
   local ratio
-  if [[ $backend == sqlite ]]; then
-    import_t[$prog-$backend-$n]=$ic
-    ratio=$(fdiv "$ic" "$fc")
-  else
-    import_t[$prog-$backend-$n]=$iw
-    ratio=$(fdiv "$iw" "$fw")
-  fi
+  ratio=$(fmedian "${ratios[@]}")
   printf "%-8s %-10s %6d %8d %9.3f %9.3f %9.3f %9.3f %7s %8.1f\n" "$prog" "$backend" "$n" "$rows" "$iw" "$fw" \
     "$ic" "$fc" "$ratio" "$(python3 -c "print($peak / 1024)")"
 }
@@ -172,9 +175,12 @@ if [[ $small != "$large" ]]; then
   for prog in "${programs[@]}"; do
     a=${import_t[$prog-sqlite-$small]}
     b=${import_t[$prog-sqlite-$large]}
-    printf "%-8s growth N=%d -> %d: CPU time x%s for input x%s, %s of linear\n" "$prog" "$small" "$large" \
-      "$(fdiv "$b" "$a")" "$(fdiv "$large" "$small")" \
-      "$(python3 -c "print('%.2f' % ((float('$b') / float('$a')) / ($large / $small)))")"
+    fa=${floor_t[$prog-sqlite-$small]}
+    fb=${floor_t[$prog-sqlite-$large]}
+    printf "%-8s growth N=%d -> %d: CPU time x%s for input x%s, %s of linear (its floor: %s of linear)\n" \
+      "$prog" "$small" "$large" "$(fdiv "$b" "$a")" "$(fdiv "$large" "$small")" \
+      "$(python3 -c "print('%.2f' % ((float('$b') / float('$a')) / ($large / $small)))")" \
+      "$(python3 -c "print('%.2f' % ((float('$fb') / float('$fa')) / ($large / $small)))")"
   done
 fi
 
@@ -188,6 +194,7 @@ if [[ $pg_mode != no ]]; then
     source "$pg_state/pg.env"
     echo
     header
+    repeat=$pg_repeat
     for prog in "${programs[@]}"; do report "$prog" "$large" postgresql; done
   else
     rm -rf "$pg_state"

@@ -171,7 +171,8 @@ TEST_P(DtdloadTest, RecursiveModelEndsWithTheDepthError) {
 }
 
 TEST_P(DtdloadTest, SecondImportReusesTheMessageSetsElements) {
-  ASSERT_EQ(import(kOrderDtd, "order").status, 0);
+  const e2e::RunResult setUp = import(kOrderDtd, "order");
+  ASSERT_EQ(setUp.status, 0) << setUp.out;
   const int elementsBefore = count("M_ELEMENT");
   RunResult r = import(kOrderDtd + std::string("<!ELEMENT batch (order+, extra)>\n<!ELEMENT extra EMPTY>\n"), "batch",
                        "MESSAGENAME=batch2\n", {"-v"});
@@ -186,7 +187,8 @@ TEST_P(DtdloadTest, SecondImportReusesTheMessageSetsElements) {
 }
 
 TEST_P(DtdloadTest, DuplicateMessageNameIsRefused) {
-  ASSERT_EQ(import("<!ELEMENT note (#PCDATA)>", "note").status, 0);
+  const e2e::RunResult setUp = import("<!ELEMENT note (#PCDATA)>", "note");
+  ASSERT_EQ(setUp.status, 0) << setUp.out;
   RunResult r = import("<!ELEMENT note (#PCDATA)>", "note");
   EXPECT_EQ(r.status, -10) << r.out;
   EXPECT_TRUE(hasLine(r.out, "Duplicate message name found in message set"));

@@ -254,7 +254,8 @@ TEST_P(XsdloadTest, AttributeWithoutTheMarkReusesTheElementOfItsName) {
 }
 
 TEST_P(XsdloadTest, SecondImportReusesTypesAndElements) {
-  ASSERT_EQ(import("ROOTELEMENT=order\nINSERTATTRS=Y\n", fixture("order.xsd")).status, 0);
+  const e2e::RunResult firstRun = import("ROOTELEMENT=order\nINSERTATTRS=Y\n", fixture("order.xsd"));
+  ASSERT_EQ(firstRun.status, 0) << firstRun.out;
   const std::vector<int> first = setRowCounts();
 
   e2e::RunResult r = import("ROOTELEMENT=order\nMESSAGENAME=order2\nINSERTATTRS=Y\n", fixture("order.xsd"), {"-v"});
@@ -287,7 +288,8 @@ TEST_P(XsdloadTest, SecondImportReusesTypesAndElements) {
 }
 
 TEST_P(XsdloadTest, SimpleAgainstComplexElementRollsBack) {
-  ASSERT_EQ(import("ROOTELEMENT=order\n", fixture("order.xsd")).status, 0);
+  const e2e::RunResult setUp = import("ROOTELEMENT=order\n", fixture("order.xsd"));
+  ASSERT_EQ(setUp.status, 0) << setUp.out;
   const std::vector<int> before = setRowCounts();
   const std::string next = nextId();
 
