@@ -95,6 +95,12 @@ class Prepared {
                            p.text, sizeof p.text, &p.ind),
           SQL_HANDLE_STMT, stmt_, "SQLBindParameter");
   }
+  // Prepares another text on the same handle; its markers are bound again
+  // by the caller, as the importers do.
+  void prepareAgain(std::string text) {
+    text_ = std::move(text);
+    check(SQLPrepare(stmt_, sqlText(text_), SQL_NTS), SQL_HANDLE_STMT, stmt_, text_.c_str());
+  }
   void setInt(int n, long v) { slot(n).i = static_cast<SQLINTEGER>(v); }
   void setShort(int n, long v) { slot(n).s = static_cast<SQLSMALLINT>(v); }
   void setText(int n, const std::string& v) {
@@ -339,18 +345,17 @@ void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, bool typ
   for (int n = 4; n <= 8; ++n) insMemberAttr.bindText(n);
   insMemberAttr.setText(4, "Padding Character"), insMemberAttr.setText(5, "string"),
       insMemberAttr.setText(6, "Custom Wire Format"), insMemberAttr.setText(7, "SPACE"), insMemberAttr.setText(8, "-");
-  // The importers format the owner and the five numbers into the text; one
-  // statement with markers is the cheapest way to write the same rows.
-  Prepared insAttr(dbc,
-                   "INSERT INTO " + prefix +
-                       "M_ATTRIBUTE (PROJECT, ATTR_ID, COMPONENT_ID, COMPONENT_CLASS, ATTR_NAME, ATTR_TYPE, ATTR_GROUP, "
-                       "ATTR_FLAGS, MIN_LENGTH, MAX_LENGTH, PLUGIN_KEY, PLUGIN_ATTR_KEY, ATTR_VALUE, ATTR_LVALUE, "
-                       "CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS) VALUES (" +
-                       pks + ", ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, '-', " + tail + ", 0)",
-                   11);
-  for (int n : {1, 2, 3, 7, 8, 9, 10}) insAttr.bindInt(n);
-  for (int n : {4, 5, 6, 11}) insAttr.bindText(n);
-  insAttr.setText(5, "string");
+  // The importers format the owner, its class and four numbers into the
+  // text, so each M_ATTRIBUTE row has a statement text of its own: prepared
+  // once, for that row, on one handle.
+  const std::string attrHead = "INSERT INTO " + prefix +
+                               "M_ATTRIBUTE (PROJECT, ATTR_ID, COMPONENT_ID, COMPONENT_CLASS, ATTR_NAME, ATTR_TYPE, "
+                               "ATTR_GROUP, ATTR_FLAGS, MIN_LENGTH, MAX_LENGTH, PLUGIN_KEY, PLUGIN_ATTR_KEY, "
+                               "ATTR_VALUE, ATTR_LVALUE, CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, "
+                               "LAST_MOD_PROJECT, STATUS) VALUES (" +
+                               pks + ", ?, ";
+  const std::string attrTail = std::string(", '-', ") + tail + ", 0)";
+  Prepared insAttr(dbc, attrHead + "0, 102, ?, ?, ?, 0, 1, 254, 5, 10, ?" + attrTail, 5);
   Prepared insMessage(dbc,
                       "INSERT INTO " + prefix +
                           "M_MESSAGE (PROJECT, ID_VALUE, IDENTIFIER, TYPE_ID, MODE, NAME, CREATE_DATE, LAST_MOD_DATE, "
@@ -370,10 +375,11 @@ void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, bool typ
     auto range = attrsOf.equal_range(owner);
     for (auto it = range.first; it != range.second; ++it) {
       const Row& a = *it->second;
-      insAttr.setInt(1, num(a[0])), insAttr.setInt(2, num(a[1])), insAttr.setInt(3, num(a[2]));
-      insAttr.setText(4, a[3]), insAttr.setText(6, a[4]);
-      insAttr.setInt(7, num(a[5])), insAttr.setInt(8, num(a[6])), insAttr.setInt(9, num(a[7])), insAttr.setInt(10, num(a[8]));
-      insAttr.setText(11, a[9]);
+      insAttr.prepareAgain(attrHead + a[1] + ", " + a[2] + ", ?, ?, ?, 0, " + a[5] + ", " + a[6] + ", " + a[7] + ", " +
+                           a[8] + ", ?" + attrTail);
+      insAttr.bindInt(1), insAttr.bindText(2), insAttr.bindText(3), insAttr.bindText(4), insAttr.bindText(5);
+      insAttr.setInt(1, num(a[0])), insAttr.setText(2, a[3]), insAttr.setText(3, "string"), insAttr.setText(4, a[4]);
+      insAttr.setText(5, a[9]);
       insAttr.run();
       ++rows;
     }
