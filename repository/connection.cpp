@@ -1,25 +1,8 @@
 // Opening the importers' connection, ending their one transaction and closing
-// the connection; the handle owner and the context's safety-net cleanup.
+// the connection; the context's safety-net cleanup.
 #include "repository.h"
 
 namespace repo {
-
-OdbcHandle& OdbcHandle::operator=(OdbcHandle&& o) noexcept {
-  if (this != &o) {
-    reset();
-    type_ = o.type_;
-    h_ = o.h_;
-    o.h_ = SQL_NULL_HANDLE;
-  }
-  return *this;
-}
-
-void OdbcHandle::reset() {
-  if (h_ != SQL_NULL_HANDLE) {
-    SQLFreeHandle(type_, h_);
-    h_ = SQL_NULL_HANDLE;
-  }
-}
 
 void RepositoryContext::freeStatements() {
   current = nullptr;

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "odbc/odbc_handle.h"
 #include "run_state.h"
 
 namespace repo {
@@ -77,28 +78,7 @@ struct RepositoryCounters {
   int typesReused = 0;
 };
 
-// Owns one ODBC handle; frees it (result ignored) when destroyed.
-class OdbcHandle {
- public:
-  OdbcHandle() = default;
-  explicit OdbcHandle(SQLSMALLINT type) : type_(type) {}
-  OdbcHandle(const OdbcHandle&) = delete;
-  OdbcHandle& operator=(const OdbcHandle&) = delete;
-  OdbcHandle(OdbcHandle&& o) noexcept : type_(o.type_), h_(o.h_) { o.h_ = SQL_NULL_HANDLE; }
-  OdbcHandle& operator=(OdbcHandle&& o) noexcept;
-  ~OdbcHandle() { reset(); }
-
-  SQLHANDLE get() const { return h_; }
-  SQLHANDLE* out() { return &h_; }
-  SQLSMALLINT type() const { return type_; }
-  void setType(SQLSMALLINT t) { type_ = t; }
-  // Frees the handle now (result ignored).
-  void reset();
-
- private:
-  SQLSMALLINT type_ = 0;
-  SQLHANDLE h_ = SQL_NULL_HANDLE;
-};
+using odbc::OdbcHandle;
 
 // The few ODBC calls that tests replace to script failures a real driver
 // will not produce on demand. The real API unless a test says otherwise.

@@ -8,10 +8,12 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "odbc_handle.h"
+#include "odbc/odbc_handle.h"
 #include "purge_args.h"
 
 namespace purge {
+
+using odbc::OdbcHandle;
 
 // Exit statuses of a run. A failed connect or name lookup ends the run with
 // that call's own code instead (the connect's, or 100 for an unknown name).

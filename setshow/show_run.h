@@ -8,10 +8,12 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "odbc_handle.h"
+#include "odbc/odbc_handle.h"
 #include "show_args.h"
 
 namespace show {
+
+using odbc::OdbcHandle;
 
 // Exit statuses of a run. A failed connect ends the run with the connect
 // call's own code instead.
