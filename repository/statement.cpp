@@ -107,6 +107,29 @@ void bindShort(RepositoryContext& ctx, SQLUSMALLINT number, SQLSMALLINT& value, 
   if (slot != nullptr && rc == SQL_SUCCESS) slot->kind = 's';
 }
 
+namespace {
+
+// A statement on a handle of its own; null when the driver has no handle to
+// spare, and the statement then runs on the run's own handle.
+std::unique_ptr<PreparedStatement> newStatement(RepositoryContext& ctx) {
+  auto statement = std::make_unique<PreparedStatement>();
+  if (SQLAllocHandle(SQL_HANDLE_STMT, ctx.dbc.get(), statement->handle.out()) != SQL_SUCCESS) return nullptr;
+  return statement;
+}
+
+// Makes `statement` (null: the run's own handle) the statement in progress
+// and prepares `text` on it, reporting the result under `operation`.
+SQLRETURN prepareOn(RepositoryContext& ctx, PreparedStatement* statement, const std::string& text,
+                    const char* operation, const char* routine) {
+  ctx.current = statement;
+  std::string copy = text;  // SQLPrepare takes a non-const text
+  const SQLRETURN rc = SQLPrepare(ctx.activeStmt(), sqlText(copy), SQL_NTS);
+  reportStmtError(ctx, rc, operation, routine);
+  return rc;
+}
+
+}  // namespace
+
 SQLRETURN prepare(RepositoryContext& ctx, const std::string& text, const char* operation, const char* routine) {
   // Every statement text of a run comes back with other values, so each is
   // prepared once and keeps its markers bound: preparing and binding again
@@ -115,18 +138,9 @@ SQLRETURN prepare(RepositoryContext& ctx, const std::string& text, const char* o
     ctx.current = it->second.get();
     return SQL_SUCCESS;
   }
-  auto statement = std::make_unique<PreparedStatement>();
-  std::string copy = text;
-  if (SQLAllocHandle(SQL_HANDLE_STMT, ctx.dbc.get(), statement->handle.out()) != SQL_SUCCESS) {
-    // No handle to spare: the statement runs on the run's own handle.
-    ctx.current = nullptr;
-    const SQLRETURN rc = SQLPrepare(ctx.stmt.get(), sqlText(copy), SQL_NTS);
-    reportStmtError(ctx, rc, operation, routine);
-    return rc;
-  }
-  ctx.current = statement.get();
-  const SQLRETURN rc = SQLPrepare(statement->handle.get(), sqlText(copy), SQL_NTS);
-  reportStmtError(ctx, rc, operation, routine);
+  std::unique_ptr<PreparedStatement> statement = newStatement(ctx);
+  const SQLRETURN rc = prepareOn(ctx, statement.get(), text, operation, routine);
+  if (!statement) return rc;
   if (rc == SQL_SUCCESS) {
     ctx.prepared.emplace(text, std::move(statement));
   } else {
@@ -140,23 +154,12 @@ SQLRETURN prepareRow(RepositoryContext& ctx, RunText which, const std::string& t
   const auto slot = static_cast<std::size_t>(which);
   if (ctx.rowStatements.size() <= slot) ctx.rowStatements.resize(slot + 1);
   std::unique_ptr<PreparedStatement>& statement = ctx.rowStatements[slot];
-  if (!statement) {
-    auto fresh = std::make_unique<PreparedStatement>();
-    if (SQLAllocHandle(SQL_HANDLE_STMT, ctx.dbc.get(), fresh->handle.out()) == SQL_SUCCESS) statement = std::move(fresh);
+  if (!statement) statement = newStatement(ctx);
+  if (statement) {
+    // A driver may drop the bindings with the statement they were made for.
+    for (PreparedStatement::Param& p : statement->params) p.kind = 0;
   }
-  std::string copy = text;
-  if (!statement) {
-    ctx.current = nullptr;
-    const SQLRETURN rc = SQLPrepare(ctx.stmt.get(), sqlText(copy), SQL_NTS);
-    reportStmtError(ctx, rc, operation, routine);
-    return rc;
-  }
-  ctx.current = statement.get();
-  // A driver may drop the bindings with the statement they were made for.
-  for (PreparedStatement::Param& p : statement->params) p.kind = 0;
-  const SQLRETURN rc = SQLPrepare(statement->handle.get(), sqlText(copy), SQL_NTS);
-  reportStmtError(ctx, rc, operation, routine);
-  return rc;
+  return prepareOn(ctx, statement.get(), text, operation, routine);
 }
 
 SQLRETURN executeAndClose(RepositoryContext& ctx, bool allBound, const char* execOperation,
