@@ -11,8 +11,9 @@ file. Parameter entities give the leaf content and the common attributes;
 every tenth branch's ATTLIST sits in an INCLUDE section chosen through an
 entity, and an IGNORE section holds declarations that must not count.
 """
-import os
 import sys
+
+import bench_input
 
 
 def shared_entities():
@@ -59,36 +60,10 @@ def dtd(n):
     return "\n".join(out) + "\n"
 
 
-def params(dsn, messageset):
-    return f"""; Benchmark import of bench.dtd.
-KEL_DB={dsn}
-DB_USER=bench
-DB_PW=bench
-MESSAGESET={messageset}
-ROOTELEMENT=B0
-MESSAGENAME=BenchDtd
-INSERTATTRS=Y
-[FILELIST]
-bench.dtd
-"""
-
-
 def main(argv):
-    if len(argv) < 3:
-        sys.stderr.write("usage: gen_dtd.py N FOLDER [DSN] [MESSAGESET]\n")
-        return 2
-    n = int(argv[1])
-    folder = argv[2]
-    dsn = argv[3] if len(argv) > 3 else "MRBENCH"
-    messageset = argv[4] if len(argv) > 4 else "DEMO"
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "bench-shared.ent"), "w") as f:
-        f.write(shared_entities())
-    with open(os.path.join(folder, "bench.dtd"), "w") as f:
-        f.write(dtd(n))
-    with open(os.path.join(folder, "dtd.params"), "w") as f:
-        f.write(params(dsn, messageset))
-    return 0
+    return bench_input.run(
+        argv, lambda n: {"bench-shared.ent": shared_entities(), "bench.dtd": dtd(n)}, "dtd.params", "bench.dtd",
+        "B0", "BenchDtd")
 
 
 if __name__ == "__main__":

@@ -13,8 +13,9 @@ starts an extension chain of three, every eighth holds an anonymous complex
 element and every fifth an anonymous simple type. The shared declarations
 live in an included file.
 """
-import os
 import sys
+
+import bench_input
 
 XSD = "http://www.w3.org/2001/XMLSchema"
 
@@ -117,36 +118,10 @@ def main_schema(n):
     return "\n".join(out) + "\n"
 
 
-def params(dsn, messageset):
-    return f"""; Benchmark import of bench.xsd.
-KEL_DB={dsn}
-DB_USER=bench
-DB_PW=bench
-MESSAGESET={messageset}
-ROOTELEMENT=root
-MESSAGENAME=BenchXsd
-INSERTATTRS=Y
-[FILELIST]
-bench.xsd
-"""
-
-
 def main(argv):
-    if len(argv) < 3:
-        sys.stderr.write("usage: gen_xsd.py N FOLDER [DSN] [MESSAGESET]\n")
-        return 2
-    n = int(argv[1])
-    folder = argv[2]
-    dsn = argv[3] if len(argv) > 3 else "MRBENCH"
-    messageset = argv[4] if len(argv) > 4 else "DEMO"
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "bench-common.xsd"), "w") as f:
-        f.write(common_schema())
-    with open(os.path.join(folder, "bench.xsd"), "w") as f:
-        f.write(main_schema(n))
-    with open(os.path.join(folder, "xsd.params"), "w") as f:
-        f.write(params(dsn, messageset))
-    return 0
+    return bench_input.run(
+        argv, lambda n: {"bench-common.xsd": common_schema(), "bench.xsd": main_schema(n)}, "xsd.params",
+        "bench.xsd", "root", "BenchXsd")
 
 
 if __name__ == "__main__":
