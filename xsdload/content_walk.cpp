@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "child_rules.h"
 #include "derivation.h"
 #include "resolution.h"
 #include "schema_model.h"
@@ -30,10 +31,6 @@ const char* kindWord(int kind) {
     default:
       return "declaration";
   }
-}
-
-bool isAnnotation(int kind) {
-  return kind == kinds::kAnnotation || kind == kinds::kAppInfo || kind == kinds::kDocumentation;
 }
 
 // Opens the cycle scope of one type: declarations walked into enclosing
@@ -138,84 +135,9 @@ void processEntry(XsdRun& run, int child, int typeId) {
   const int kind = tagAt(run, child).elemType;
   if (trace) con.print("==> processEntry: child=%d, typeId=%d elemType=%d\n", child, typeId, kind);
   DepthGuard depth(run, child);
-  if (depth.ok()) {
-    switch (kind) {
-      case kinds::kAttribute:
-        insertAttr(run, child, typeId);
-        break;
-      case kinds::kAttributeGroup:
-        processAttrGroup(run, child, typeId);
-        break;
-      case kinds::kGroup:
-        processGroup(run, child, typeId);
-        break;
-      case kinds::kSimpleContent:
-        processSimpleContent(run, child, typeId);
-        break;
-      case kinds::kComplexContent:
-        processComplexContent(run, child, typeId);
-        break;
-      case kinds::kSequence:
-        processSequence(run, child, typeId);
-        break;
-      case kinds::kChoice:
-        processChoice(run, child, typeId);
-        break;
-      case kinds::kAny:
-        processAny(run, child, typeId);
-        break;
-      case kinds::kAnyAttribute:
-        processAnyAttribute(run, child, typeId);
-        break;
-      case kinds::kAnnotation:
-      case kinds::kAppInfo:
-      case kinds::kDocumentation:
-        break;
-      default:
-        con.print("*****Warning: child %d typeId %d elemType %d ignored\n", child, typeId, kind);
-        break;
-    }
-  }
+  if (depth.ok()) walkChild(run, ChildrenOf::ComplexType, child, child, typeId);
   if (trace) con.print("<== processEntry: typeId=%d\n", typeId);
 }
-
-namespace {
-
-// The children of a sequence or a choice, which are handled alike.
-void walkSequenceChildren(XsdRun& run, int parentId, int typeId, bool choice) {
-  for (int c = tagAt(run, parentId).firstChild; c != 0 && !run.rs.errSw; c = tagAt(run, c).nextSibling) {
-    const int kind = tagAt(run, c).elemType;
-    switch (kind) {
-      case kinds::kElement:
-        processElement(run, c, typeId);
-        break;
-      case kinds::kGroup:
-        processGroup(run, c, typeId);
-        break;
-      case kinds::kSequence:
-        processSequence(run, c, typeId);
-        break;
-      case kinds::kChoice:
-        processChoice(run, c, typeId);
-        break;
-      case kinds::kAny:
-        processAny(run, c, typeId);
-        break;
-      default:
-        if (isAnnotation(kind)) break;
-        if (choice) {
-          run.rs.con.print("*****Warning: Unrecognized type in choice id %d child %d elemType=%d\n", parentId,
-                           c, kind);
-        } else {
-          run.rs.con.print("*****Warning: Unrecognized type in Sequence id %d child %d elemType=%d\n",
-                           parentId, c, kind);
-        }
-        break;
-    }
-  }
-}
-
-}  // namespace
 
 void processSequence(XsdRun& run, int seqId, int typeId) {
   if (run.rs.errSw) return;
@@ -223,7 +145,7 @@ void processSequence(XsdRun& run, int seqId, int typeId) {
   const bool trace = run.rs.parms.trace;
   if (trace) con.print("==> processSequence: seqId=%d, typeId=%d\n", seqId, typeId);
   DepthGuard depth(run, seqId);
-  if (depth.ok()) walkSequenceChildren(run, seqId, typeId, false);
+  if (depth.ok()) walkChildren(run, ChildrenOf::Sequence, seqId, typeId);
   if (trace) con.print("<== processSequence: seqId=%d, typeId=%d\n", seqId, typeId);
 }
 
@@ -233,7 +155,7 @@ void processChoice(XsdRun& run, int choiceId, int typeId) {
   const bool trace = run.rs.parms.trace;
   if (trace) con.print("==> processChoice: choiceId=%d, typeId=%d\n", choiceId, typeId);
   DepthGuard depth(run, choiceId);
-  if (depth.ok()) walkSequenceChildren(run, choiceId, typeId, true);
+  if (depth.ok()) walkChildren(run, ChildrenOf::Choice, choiceId, typeId);
   if (trace) con.print("<== processChoice: choiceId=%d, typeId=%d\n", choiceId, typeId);
 }
 
@@ -243,15 +165,7 @@ void processAll(XsdRun& run, int allId, int typeId) {
   const bool trace = run.rs.parms.trace;
   if (trace) con.print("==> processAll: allId=%d, typeId=%d\n", allId, typeId);
   DepthGuard depth(run, allId);
-  for (int c = tagAt(run, allId).firstChild; depth.ok() && c != 0 && !run.rs.errSw;
-       c = tagAt(run, c).nextSibling) {
-    const int kind = tagAt(run, c).elemType;
-    if (kind == kinds::kElement) {
-      processElement(run, c, typeId);
-    } else if (!isAnnotation(kind)) {
-      con.print("*****Warning: Unrecognized type in all tag id %d child %d elemType=%d\n", allId, c, kind);
-    }
-  }
+  if (depth.ok()) walkChildren(run, ChildrenOf::All, allId, typeId);
   if (trace) con.print("<== processAll: allId=%d, typeId=%d\n", allId, typeId);
 }
 
@@ -271,29 +185,7 @@ void processGroup(XsdRun& run, int xmlId, int typeId) {
   }
   if (depth.ok() && defId != 0) {
     CycleGuard cycle(run, defId, xmlId);
-    for (int c = tagAt(run, defId).firstChild; cycle.ok() && c != 0 && !run.rs.errSw;
-         c = tagAt(run, c).nextSibling) {
-      const int kind = tagAt(run, c).elemType;
-      switch (kind) {
-        case kinds::kGroup:
-          processGroup(run, c, typeId);
-          break;
-        case kinds::kSequence:
-          processSequence(run, c, typeId);
-          break;
-        case kinds::kChoice:
-          processChoice(run, c, typeId);
-          break;
-        case kinds::kAll:
-          processAll(run, c, typeId);
-          break;
-        default:
-          if (isAnnotation(kind)) break;
-          con.print("*****Warning: invalid tag in groupId %d child %d typeId %d elemType %d ignored\n", xmlId,
-                    c, typeId, kind);
-          break;
-      }
-    }
+    if (cycle.ok()) walkChildren(run, ChildrenOf::Group, defId, typeId, xmlId);
   }
   if (trace) con.print("<== processGroup: XMLid=%d\n", xmlId);
 }
@@ -455,25 +347,7 @@ void processAttrGroup(XsdRun& run, int xmlId, int typeId) {
   }
   if (depth.ok() && defId != 0) {
     CycleGuard cycle(run, defId, xmlId);
-    for (int c = tagAt(run, defId).firstChild; cycle.ok() && c != 0; c = tagAt(run, c).nextSibling) {
-      const int kind = tagAt(run, c).elemType;
-      switch (kind) {
-        case kinds::kAttribute:
-          insertAttr(run, c, typeId);
-          break;
-        case kinds::kAttributeGroup:
-          processAttrGroup(run, c, typeId);
-          break;
-        case kinds::kAnyAttribute:
-          processAnyAttribute(run, c, typeId);
-          break;
-        default:
-          if (isAnnotation(kind)) break;
-          con.print("*****Warning: Unrecognized type in attributeGroup id %d child %d elemType=%d\n", xmlId,
-                    c, kind);
-          break;
-      }
-    }
+    if (cycle.ok()) walkChildren(run, ChildrenOf::AttributeGroup, defId, typeId, xmlId);
   }
   if (trace) con.print("<== processAttrGroup: xmlId=%d\n", xmlId);
 }

@@ -2,6 +2,7 @@
 // walked again from the base's declaration; a simpleType yields a datatype.
 #include "derivation.h"
 
+#include "child_rules.h"
 #include "content_walk.h"
 #include "resolution.h"
 #include "xsd_run.h"
@@ -11,10 +12,6 @@ namespace xsd {
 namespace {
 
 const XmlTag& tagAt(const XsdRun& run, int xmlId) { return run.xml.tags[static_cast<std::size_t>(xmlId)]; }
-
-bool isAnnotation(int kind) {
-  return kind == kinds::kAnnotation || kind == kinds::kAppInfo || kind == kinds::kDocumentation;
-}
 
 }  // namespace
 
@@ -92,38 +89,7 @@ void addBaseElementsToType(XsdRun& run, int typeId, int baseId) {
               run.rs.names.at(tagAt(run, baseId).name), typeId);
   }
   DepthGuard depth(run, baseId);
-  for (int c = tagAt(run, baseId).firstChild; depth.ok() && c != 0; c = tagAt(run, c).nextSibling) {
-    const int kind = tagAt(run, c).elemType;
-    switch (kind) {
-      case kinds::kGroup:
-        processGroup(run, c, typeId);
-        break;
-      case kinds::kSimpleContent:
-        processSimpleContent(run, c, typeId);
-        break;
-      case kinds::kComplexContent:
-        processComplexContent(run, c, typeId);
-        break;
-      case kinds::kSequence:
-        processSequence(run, c, typeId);
-        break;
-      case kinds::kChoice:
-        processChoice(run, c, typeId);
-        break;
-      case kinds::kAny:
-        processAny(run, c, typeId);
-        break;
-      case kinds::kAttribute:
-      case kinds::kAttributeGroup:
-      case kinds::kAnyAttribute:
-        break;
-      default:
-        if (isAnnotation(kind)) break;
-        con.print("*****Warning: baseId %d child %d typeId %d elemType %d ignored in addBaseElementsToType\n",
-                  baseId, c, typeId, kind);
-        break;
-    }
-  }
+  if (depth.ok()) walkChildren(run, ChildrenOf::BaseElements, baseId, typeId);
   // Both trace lines of this routine begin with "==>": its established form, not a typo.
   if (trace) con.print("==> addBaseElementsToType: baseId=%d, typeId=%d\n", baseId, typeId);
 }
@@ -136,31 +102,7 @@ void addBaseAttributesToType(XsdRun& run, int typeId, int baseId) {
               run.rs.names.at(tagAt(run, baseId).name), typeId);
   }
   DepthGuard depth(run, baseId);
-  for (int c = tagAt(run, baseId).firstChild; depth.ok() && c != 0; c = tagAt(run, c).nextSibling) {
-    const int kind = tagAt(run, c).elemType;
-    switch (kind) {
-      case kinds::kAttribute:
-        insertAttr(run, c, typeId);
-        break;
-      case kinds::kAttributeGroup:
-        processAttrGroup(run, c, typeId);
-        break;
-      case kinds::kAnyAttribute:
-        processAnyAttribute(run, c, typeId);
-        break;
-      case kinds::kGroup:
-      case kinds::kSequence:
-      case kinds::kChoice:
-      case kinds::kAny:
-        break;
-      default:
-        if (isAnnotation(kind)) break;
-        con.print(
-            "*****Warning: baseId %d child %d typeId %d elemType %d ignored in addBaseAttributesToType\n",
-            baseId, c, typeId, kind);
-        break;
-    }
-  }
+  if (depth.ok()) walkChildren(run, ChildrenOf::BaseAttributes, baseId, typeId);
   if (trace) con.print("==> addBaseAttributesToType: baseId=%d, typeId=%d\n", baseId, typeId);
 }
 
@@ -169,17 +111,7 @@ void processSimpleContent(XsdRun& run, int contentId, int typeId) {
   auto& con = run.rs.con;
   const bool trace = run.rs.parms.trace;
   if (trace) con.print("==> processSimpleContent: contentId=%d, typeId=%d\n", contentId, typeId);
-  for (int c = tagAt(run, contentId).firstChild; c != 0; c = tagAt(run, c).nextSibling) {
-    const int kind = tagAt(run, c).elemType;
-    if (kind == kinds::kExtension) {
-      processSimpleExtension(run, c, typeId);
-    } else if (kind == kinds::kRestriction) {
-      processSimpleRestriction(run, c, typeId);
-    } else if (!isAnnotation(kind)) {
-      con.print("*****Warning: Unrecognized type in simpleType id %d child %d elemType=%d\n", contentId, c,
-                kind);
-    }
-  }
+  walkChildren(run, ChildrenOf::SimpleContent, contentId, typeId);
   if (trace) con.print("<== processSimpleContent: contentId=%d, typeId=%d\n", contentId, typeId);
 }
 

@@ -38,6 +38,9 @@ const DeclIndex::SchemaDecls& schemaDecls(XsdRun& run, int schemaId) {
       std::string name = run.rs.names.at(t.name);
       // try_emplace keeps the first child of each name: document order wins.
       it->second.byKindName.try_emplace(static_cast<char>(t.elemType) + name, c);
+      if (t.elemType == kinds::kSimpleType || t.elemType == kinds::kComplexType) {
+        it->second.typeByName.try_emplace(name, c);
+      }
       it->second.byName.try_emplace(std::move(name), c);
     }
   }
@@ -166,9 +169,15 @@ int findTypeIdFromName(XsdRun& run, int xmlId, int name) {
     run.rs.setError();
   } else {
     checkIndex(run);
+    // Types are a symbol space of their own: an element or group of the
+    // same name does not hide them. A name declared only as something else
+    // is still found, for the caller to refuse by its kind.
     const auto& decls = schemaDecls(run, schemaId);
-    auto it = decls.byName.find(q.local);
-    if (it != decls.byName.end()) found = it->second;
+    if (auto type = decls.typeByName.find(q.local); type != decls.typeByName.end()) {
+      found = type->second;
+    } else if (auto any = decls.byName.find(q.local); any != decls.byName.end()) {
+      found = any->second;
+    }
   }
   if (found == 0) {
     con.print("*****Error - unable to locate type name %s\n", full);

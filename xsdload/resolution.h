@@ -29,8 +29,10 @@ constexpr int kAppInfo = 14;
 constexpr int kDocumentation = 15;
 constexpr int kAnyAttribute = 16;
 constexpr int kExtension = 17;
+constexpr int kList = 23;
 constexpr int kRestriction = 27;
 constexpr int kSchema = 28;
+constexpr int kUnion = 31;
 }  // namespace kinds
 
 // Built-in datatypes given to declarations without any type.
@@ -63,7 +65,8 @@ int findAttrRefFromName(XsdRun& run, int name, int xmlId);
 int findAttrGroupFromName(XsdRun& run, int name, int xmlId);
 int findGroupByRef(XsdRun& run, int xmlId, int name);
 
-// First top-level tag of any kind named `name`; 0 after a message and errSw.
+// First top-level simpleType or complexType named `name`, else the first
+// top-level tag of any kind of that name; 0 after a message and errSw.
 int findTypeIdFromName(XsdRun& run, int xmlId, int name);
 // First simpleType or complexType child of a declaration; 0 if none.
 int findAnonType(XsdRun& run, int xmlId);

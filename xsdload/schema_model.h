@@ -67,6 +67,7 @@ struct DeclIndex {
   struct SchemaDecls {
     std::unordered_map<std::string, int> byName;      // local name -> first child
     std::unordered_map<std::string, int> byKindName;  // kind byte + name -> first child
+    std::unordered_map<std::string, int> typeByName;  // local name -> first simpleType or complexType
   };
   std::size_t tagCount = 0;
   std::size_t xmlnsCount = 0;

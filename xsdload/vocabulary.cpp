@@ -67,8 +67,10 @@ constexpr std::array<VocabEntry, 45> kTags{{
     {"whiteSpace", tag::kWhiteSpace},
 }};
 
-// "Qname", "name" and "notation" are the recognised spellings.
-constexpr std::array<VocabEntry, 55> kDatatypes{{
+// The draft spellings "Qname", "name" and "notation" and the draft names of
+// the date and time types stay recognised; the last five rows give the
+// Recommendation's names the numbers of their draft equivalents.
+constexpr std::array<VocabEntry, 60> kDatatypes{{
     {"string", 1},          {"base64Binary", 2},       {"binary", 3},
     {"boolean", 4},         {"byte", 5},               {"CDATA", 6},
     {"century", 7},         {"date", 8},               {"decimal", 9},
@@ -88,6 +90,8 @@ constexpr std::array<VocabEntry, 55> kDatatypes{{
     {"unsignedInt", 49},    {"unsignedLong", 50},      {"unsignedShort", 51},
     {"anyURI", 52},         {"year", 53},              {"anyType", 54},
     {"anySimpleType", 55},
+    {"dateTime", 45},       {"duration", 44},          {"QName", 38},
+    {"Name", 28},           {"NOTATION", 36},
 }};
 
 template <std::size_t N>
@@ -140,12 +144,32 @@ bool startsWithEither(std::string_view v, char lower, char upper) {
   return !v.empty() && (v[0] == lower || v[0] == upper);
 }
 
-// Block and final share one shape: singular forms are not accepted.
-std::uint8_t derivationBits(std::string_view v, std::uint8_t extensions, std::uint8_t restrictions) {
-  if (v == "extensions") return extensions;
-  if (v == "restrictions") return restrictions;
-  if (v == "#all") return static_cast<std::uint8_t>(extensions | restrictions);
-  return 0;
+// Block and final share one shape. The value is a list of blank-separated
+// tokens: the Recommendation's singular values set the bits of the plural
+// ones; list and union (final only) are valid values that no bit stands for.
+// False, with nothing set, when a token is not recognised or there is none.
+bool derivationBits(std::string_view v, bool final, std::uint8_t extensions, std::uint8_t restrictions,
+                    std::uint8_t& bits) {
+  bits = 0;
+  bool any = false;
+  for (std::size_t at = v.find_first_not_of(" \t\r\n"); at != std::string_view::npos;
+       at = v.find_first_not_of(" \t\r\n", at)) {
+    const std::size_t end = std::min(v.find_first_of(" \t\r\n", at), v.size());
+    const std::string_view token = v.substr(at, end - at);
+    at = end;
+    any = true;
+    if (token == "extensions" || token == "extension") {
+      orBits(bits, extensions);
+    } else if (token == "restrictions" || token == "restriction") {
+      orBits(bits, restrictions);
+    } else if (token == "#all") {
+      orBits(bits, static_cast<std::uint8_t>(extensions | restrictions));
+    } else if (!final || (token != "list" && token != "union")) {
+      bits = 0;
+      return false;
+    }
+  }
+  return any;
 }
 
 void addXmlnsDef(XsdRun& run, int prefix, int nameSpace, int xmlId) {
@@ -300,24 +324,29 @@ void processAttribute(XsdRun& run, std::string_view name, std::string_view value
       rs.con.print("*****Invalid value found for processContents item - %.*s\n", valueLen, value.data());
     }
   } else if (local == "block" || local == "blockDefault") {
-    if (std::uint8_t bits = derivationBits(value, derivation::kBlockExtensions, derivation::kBlockRestrictions); bits != 0) {
+    if (std::uint8_t bits = 0;
+        derivationBits(value, false, derivation::kBlockExtensions, derivation::kBlockRestrictions, bits)) {
       orBits(row.derivation, bits);
     } else {
       rs.con.print("*****Invalid value found for block attibute - %.*s\n", valueLen, value.data());
     }
   } else if (local == "final" || local == "finalDefault") {
-    if (std::uint8_t bits = derivationBits(value, derivation::kFinalExtensions, derivation::kFinalRestrictions); bits != 0) {
+    if (std::uint8_t bits = 0;
+        derivationBits(value, true, derivation::kFinalExtensions, derivation::kFinalRestrictions, bits)) {
       orBits(row.derivation, bits);
     } else {
       rs.con.print("*****Invalid value found for final attibute - %.*s\n", valueLen, value.data());
     }
   } else if (local == "itemType" || local == "substitutionGroup" || local == "public" || local == "system" ||
-             local == "refer" || local == "lang" || local == "memberTypes") {
+             local == "refer" || local == "lang" || local == "memberTypes" || local == "id" ||
+             local == "version" || local == "default") {
     // Accepted and ignored.
-  } else if (!matched) {
+  } else if (!matched && prefix.empty()) {
     rs.con.print("*****Error - unrecognized attribute %.*s found in schema\n", nameLen, local.data());
     rs.setError();
   }
+  // A prefixed attribute that no row names is a foreign attribute, which any
+  // schema component may carry: accepted and ignored.
 }
 
 char* parseAttribute(XsdRun& run, char* p) {

@@ -114,8 +114,9 @@ std::uint8_t datatypeOf(std::string_view name);
 // unchanged.
 char* parseAttribute(XsdRun& run, char* p);
 // Applies one attribute to the current row and the namespace tables. An
-// unknown attribute or a bad form value sets errSw; bad use, processContents,
-// block and final values only print.
+// unknown attribute without a prefix or a bad form value sets errSw; bad
+// use, processContents, block and final values only print; an unknown
+// attribute with a prefix is a foreign attribute and is ignored.
 void processAttribute(XsdRun& run, std::string_view name, std::string_view value);
 // Appends a Schema prefix table row; returns its number.
 int addSchemaPrefix(XsdRun& run, int nameSpace, int prefix, int xmlId);

@@ -88,7 +88,6 @@ TEST_F(ContentWalk, MisplacedTagsAreIgnoredWithWarnings) {
   scanFixture("walk_warnings.xsd");
   walk("root");
   EXPECT_EQ(messages(), (Lines{
-                            "*****Warning: child 11 typeId 2 elemType 11 ignored",
                             "*****Warning: Unrecognized type in Sequence id 13 child 14 elemType=2",
                             "*****Warning: Any tag ignored id 15 typeId 2",
                             "*****Warning: Unrecognized type in choice id 16 child 17 elemType=2",
@@ -100,8 +99,8 @@ TEST_F(ContentWalk, MisplacedTagsAreIgnoredWithWarnings) {
                             "***** anyAttribute tag has been ignored",
                         }));
   EXPECT_EQ(run.rs.errSw, 0);
-  // A choice contributes its alternatives like a sequence; the all does not.
-  EXPECT_EQ(elementMembers(typeNamed("root_ANON")), (Lines{"alt", "kept"}));
+  // A choice contributes its alternatives like a sequence, and so does an all.
+  EXPECT_EQ(elementMembers(typeNamed("root_ANON")), (Lines{"inAll", "alt", "kept"}));
   EXPECT_EQ(attributeMembers(typeNamed("root_ANON")), Lines{});
 }
 

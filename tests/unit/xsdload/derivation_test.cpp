@@ -29,6 +29,38 @@ TEST_F(Derivation, DerivedTypesCopyBaseMembersBeforeTheirOwn) {
   EXPECT_EQ(messages(), Lines{"*****Warning: baseId 7 child 8 typeId 5 elemType 8 ignored in addBaseAttributesToType"});
 }
 
+TEST_F(Derivation, AnAllIsWalkedLikeASequenceInBasesAndDerivations) {
+  scan(schema(R"(
+  <xsd:complexType name="Base">
+    <xsd:all><xsd:element name="a" type="xsd:string"/><xsd:element name="b" type="xsd:int" minOccurs="0"/></xsd:all>
+    <xsd:attribute name="x" type="xsd:string"/>
+  </xsd:complexType>
+  <xsd:complexType name="Ext"><xsd:complexContent><xsd:extension base="Base">
+    <xsd:attribute name="y" type="xsd:string"/>
+  </xsd:extension></xsd:complexContent></xsd:complexType>
+  <xsd:complexType name="Res"><xsd:complexContent><xsd:restriction base="Base">
+    <xsd:all><xsd:element name="a" type="xsd:string"/></xsd:all>
+  </xsd:restriction></xsd:complexContent></xsd:complexType>
+  <xsd:complexType name="Empty"/>
+  <xsd:complexType name="Own"><xsd:complexContent><xsd:extension base="Empty">
+    <xsd:all><xsd:element name="c" type="xsd:string" maxOccurs="1"/></xsd:all>
+  </xsd:extension></xsd:complexContent></xsd:complexType>
+  <xsd:element name="r"><xsd:complexType><xsd:sequence>
+    <xsd:element name="base" type="Base"/><xsd:element name="ext" type="Ext"/>
+    <xsd:element name="res" type="Res"/><xsd:element name="own" type="Own"/>
+  </xsd:sequence></xsd:complexType></xsd:element>)"));
+  walk("r");
+  ASSERT_EQ(run.rs.errSw, 0) << out.text();
+  // Neither pass warns about the all: the attribute pass skips it like a sequence.
+  EXPECT_EQ(messages(), Lines{});
+  EXPECT_EQ(elementMembers(typeNamed("Base")), (Lines{"a", "b"}));
+  EXPECT_EQ(elementMembers(typeNamed("Ext")), (Lines{"a", "b"}));
+  EXPECT_EQ(attributeMembers(typeNamed("Ext")), (Lines{"x", "y"}));
+  EXPECT_EQ(elementMembers(typeNamed("Res")), (Lines{"a", "b"}));
+  EXPECT_EQ(elementMembers(typeNamed("Own")), Lines{"c"});
+  EXPECT_EQ(element("b").minOccurs, 0);
+}
+
 TEST_F(Derivation, SimpleContentTypesHoldOnlyTheirOwnAttributes) {
   scanFixture("simple_content.xsd");
   walk("root");

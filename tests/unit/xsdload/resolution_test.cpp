@@ -102,16 +102,39 @@ TEST_F(PrefixedRefs, BaseNamesAreLookedUpWithoutPrefixInTheOwnSchema) {
   EXPECT_EQ(tag(base).parent, mainSchema);
 }
 
-TEST_F(Resolution, TypeNamesFindTheFirstTopLevelTagOfAnyKind) {
+TEST_F(Resolution, TypeNamesFindATypeBeforeADeclarationOfAnotherKind) {
+  // Types are a symbol space of their own: an element, group or attribute
+  // declared first under the same name does not hide them.
   scan(schema(R"(
   <xsd:element name="Code" type="xsd:string"/>
-  <xsd:complexType name="Code"/>
+  <xsd:group name="Code"><xsd:sequence/></xsd:group>
+  <xsd:complexType name="Code"><xsd:sequence><xsd:element name="k" type="xsd:int"/></xsd:sequence></xsd:complexType>
+  <xsd:simpleType name="Code"><xsd:restriction base="xsd:string"/></xsd:simpleType>
+  <xsd:element name="Only" type="xsd:string"/>
+  <xsd:element name="root"><xsd:complexType><xsd:sequence>
+    <xsd:element name="c" type="Code"/>
+    <xsd:element ref="Code"/>
+  </xsd:sequence></xsd:complexType></xsd:element>)"));
+  EXPECT_EQ(xsd::findTypeIdFromName(run, 1, name("Code")), 5);
+  // A name declared only as something else is still found, for the caller to refuse.
+  EXPECT_EQ(xsd::findTypeIdFromName(run, 1, name("Only")), 10);
+  walk("root");
+  ASSERT_EQ(run.rs.errSw, 0) << out.text();
+  EXPECT_EQ(element("c").type, typeNamed("Code"));
+  EXPECT_EQ(elementMembers(typeNamed("Code")), std::vector<std::string>{"k"});
+  // The element reference finds the element, not the type.
+  EXPECT_EQ(element("Code").datatype, 1);
+  EXPECT_EQ(element("Code").type, 0);
+}
+
+TEST_F(Resolution, TypeNamesOfAnotherKindOnlyAreRefusedAsBefore) {
+  scan(schema(R"(
+  <xsd:element name="Code" type="xsd:string"/>
   <xsd:element name="root"><xsd:complexType><xsd:sequence>
     <xsd:element name="c" type="Code"/>
   </xsd:sequence></xsd:complexType></xsd:element>)"));
-  EXPECT_EQ(xsd::findTypeIdFromName(run, 1, name("Code")), 2);
   walk("root");
-  EXPECT_NE(out.text().find("*****Error - unrecognized element type 1 for element c id 7\n"), std::string::npos)
+  EXPECT_NE(out.text().find("*****Error - unrecognized element type 1 for element c id 6\n"), std::string::npos)
       << out.text();
   EXPECT_EQ(run.rs.errSw, 1);
 }

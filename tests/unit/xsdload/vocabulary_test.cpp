@@ -9,6 +9,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "xsd_run.h"
 
@@ -64,7 +66,14 @@ TEST(Vocabulary, EveryDatatypeNameWithAnyPrefix) {
     EXPECT_EQ(xsd::datatypeOf(name), number);
     EXPECT_EQ(xsd::datatypeOf("xsd:" + name), number);
   }
-  for (const char* unknown : {"QName", "Name", "NOTATION", "String", "tns:Address", "", "xsd:"}) {
+  // The Recommendation's names carry the numbers of their draft equivalents.
+  for (const auto& [name, number] : std::vector<std::pair<std::string, int>>{
+           {"dateTime", 45}, {"duration", 44}, {"QName", 38}, {"Name", 28}, {"NOTATION", 36}}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(xsd::datatypeOf(name), number);
+    EXPECT_EQ(xsd::datatypeOf("xs:" + name), number);
+  }
+  for (const char* unknown : {"qname", "NAME", "Notation", "datetime", "String", "tns:Address", "", "xsd:"}) {
     SCOPED_TRACE(unknown);
     EXPECT_EQ(xsd::datatypeOf(unknown), 0);
   }
@@ -192,11 +201,21 @@ TEST(ParseAttribute, FieldsMessagesAndErrors) {
        "*****Invalid value found for processContents item - Lax\n", 0, 21},
       {"block #all", "block=\"#all\"", "derivation=0x18", "", 0, 12},
       {"blockDefault restrictions", "blockDefault=\"restrictions\"", "derivation=0x10", "", 0, 27},
-      {"block takes the plural only", "block=\"extension\"", "",
-       "*****Invalid value found for block attibute - extension\n", 0, 17},
+      {"block extension as the plural", "block=\"extension\"", "derivation=0x08", "", 0, 17},
+      {"blockDefault restriction as the plural", "blockDefault=\"restriction\"", "derivation=0x10", "", 0, 26},
+      {"block list is not a block value", "block=\"list\"", "", "*****Invalid value found for block attibute - list\n",
+       0, 12},
+      {"bad block", "block=\"Extension\"", "", "*****Invalid value found for block attibute - Extension\n", 0, 17},
       {"final #all", "final=\"#all\"", "derivation=0x60", "", 0, 12},
       {"finalDefault extensions", "finalDefault=\"extensions\"", "derivation=0x20", "", 0, 25},
-      {"bad final", "final=\"list\"", "", "*****Invalid value found for final attibute - list\n", 0, 12},
+      {"final extension and restriction", "final=\"extension\" finalDefault=\"restriction\"", "derivation=0x60", "",
+       0, 44},
+      {"final list and union set no bit", "final=\"list\" finalDefault=\"union\"", "", "", 0, 33},
+      {"bad final", "final=\"lists\"", "", "*****Invalid value found for final attibute - lists\n", 0, 13},
+      {"final as a list of values", "final=\"restriction  list extension\"", "derivation=0x60", "", 0, 35},
+      {"a list with a value that is not recognised", "block=\"extension substitution\"", "",
+       "*****Invalid value found for block attibute - extension substitution\n", 0, 30},
+      {"empty final", "final=\"\"", "", "*****Invalid value found for final attibute - \n", 0, 8},
       // Forms: each pair of bits is cleared before it is set.
       {"form defaults", "elementFormDefault=\"qualified\" attributeFormDefault=\"unqualified\"", "formFlags=0x09", "",
        0, 65},
@@ -213,8 +232,12 @@ TEST(ParseAttribute, FieldsMessagesAndErrors) {
       {"unquoted value before blanks", "name=Address  >", "name=Address", "", 0, 14},
       {"single quotes and blanks around =", "name = 'a b'", "name=a b", "", 0, 12},
       {"quoted value may hold > and /", "name=\"a/>b\"/>", "name=a/>b", "", 0, 11},
-      {"unknown attribute", "id=\"x\" name=\"a\"", "", "*****Error - unrecognized attribute id found in schema\n", 1,
-       7},
+      {"id, version and default", "id=\"x\" version=\"1.0\" default=\"d\"", "", "", 0, 32},
+      {"foreign attributes", "ext:id2=\"x\" a:b:c=\"y\" xsi:nil=\"true\" name=\"a\"", "name=a", "", 0, 45},
+      {"unknown attribute", "colour=\"x\" name=\"a\"", "", "*****Error - unrecognized attribute colour found in schema\n",
+       1, 11},
+      {"empty prefix is no prefix", ":colour=\"x\"", "", "*****Error - unrecognized attribute colour found in schema\n",
+       1, 11},
       {"missing equal sign", "name \"a\"", "", "*****Error - Attribute name missing equal sign\n", 1, 5},
       {"name at the end of the text", "name", "", "*****Error - Attribute name missing equal sign\n", 1, 4},
       {"missing trailing quote", "name=\"a/>", "", "***** Error - Attribute name missing trailing quotation mark\n",
