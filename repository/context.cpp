@@ -1,5 +1,6 @@
 // Reading the message set's context (project key and identifier counters)
 // and refusing a message name that the set already holds.
+#include "odbc/short_value.h"
 #include "repository.h"
 #include "statement.h"
 
@@ -36,13 +37,20 @@ SQLRETURN checkRepositoryRow(RepositoryContext& ctx) {
       con.print("Unable to fetch row - rc=%d\n", rc);
     } else {
       SQLINTEGER repositoryId = 0;
-      SQLSMALLINT nextProjectKey = 0;
+      char nextProjectKey[odbc::kShortTextSize] = {};
       char createDate[32] = {};
       SQLLEN ind = 0;
       rc = getInt(ctx, 1, repositoryId, ind);
       reportStmtError(ctx, rc, "SQLGetData1", "getKELInfo");
-      rc = SQLGetData(ctx.stmt.get(), 2, SQL_C_SSHORT, &nextProjectKey, sizeof nextProjectKey, &ind);
+      rc = SQLGetData(ctx.stmt.get(), 2, SQL_C_CHAR, nextProjectKey, sizeof nextProjectKey, &ind);
       reportStmtError(ctx, rc, "SQLGetData2", "getKELInfo");
+      const odbc::ShortValue next = odbc::shortValue(nextProjectKey, ind, sizeof nextProjectKey);
+      // NULL is left alone, as it always was: the value is not used.
+      if (rc == SQL_SUCCESS && ind != SQL_NULL_DATA && !next.fits()) {
+        con.print("***** Error - REPOSITORY row has NEXT_PROJECT_KEY %s, outside the 16-bit range (-32768 to 32767)\n",
+                  next.text.c_str());
+        ctx.rs.errSw = 1;
+      }
       rc = SQLGetData(ctx.stmt.get(), 3, SQL_C_CHAR, createDate, sizeof createDate, &ind);
       reportStmtError(ctx, rc, "SQLGetData3", "getKELInfo");
     }
@@ -68,14 +76,22 @@ SQLRETURN readMessageSet(RepositoryContext& ctx) {
       } else if (rc != SQL_SUCCESS) {
         rs.con.print("Unable to fetch row - rc=%d\n", rc);
       } else {
-        SQLSMALLINT key = 0;
+        char keyText[odbc::kShortTextSize] = {};
         SQLINTEGER nextId = 0;
         SQLLEN ind = 0;
-        rc = SQLGetData(ctx.stmt.get(), 1, SQL_C_SSHORT, &key, sizeof key, &ind);
+        rc = SQLGetData(ctx.stmt.get(), 1, SQL_C_CHAR, keyText, sizeof keyText, &ind);
         reportStmtError(ctx, rc, "SQLGetData4", "getKELInfo");
+        const odbc::ShortValue key = odbc::shortValue(keyText, ind, sizeof keyText);
         rc = getInt(ctx, 2, nextId, ind);
         reportStmtError(ctx, rc, "SQLGetData5", "getKELInfo");
-        ctx.projectKey = key;
+        if (key.fits()) {
+          ctx.projectKey = static_cast<std::int16_t>(key.value);
+        } else {
+          // Narrowed, it would be another set's key: nothing may be written.
+          rs.con.print("***** Error - Message set %s has key %s, outside the 16-bit range (-32768 to 32767)\n",
+                       setName, key.text.c_str());
+          rs.errSw = 1;
+        }
         ctx.nextElementId = nextId;
       }
     }

@@ -108,15 +108,24 @@ int getKELInfo(PurgeRun& run) {
     // A missing set is reported too: the run ends on it.
     reportStmtError(run, rc, "SQLFetch", "getKELInfo");
     if (rc == SQL_SUCCESS) {
-      std::int16_t key = 0;
+      char keyText[odbc::kShortTextSize] = {};
       SQLLEN keyInd = 0;
       SQLINTEGER nextId = 0;
       SQLLEN nextIdInd = 0;
-      rc = SQLGetData(run.stmt.get(), 1, SQL_C_SSHORT, &key, 0, &keyInd);
+      rc = SQLGetData(run.stmt.get(), 1, SQL_C_CHAR, keyText, sizeof keyText, &keyInd);
       reportStmtError(run, rc, "SQLGetData1", "getKELInfo");
       // Deleting by a key that was never read would hit another set.
       keepFirst(rc);
-      run.projectKey = key;
+      const odbc::ShortValue key = odbc::shortValue(keyText, keyInd, sizeof keyText);
+      if (key.fits()) {
+        run.projectKey = static_cast<std::int16_t>(key.value);
+      } else if (rc == SQL_SUCCESS) {
+        // Narrowed, it would be another set's key.
+        run.out.print("***** Message set %s has key %s, outside the 16-bit range (-32768 to 32767); "
+                      "nothing was deleted\n",
+                      run.args.messageSet.c_str(), key.text.c_str());
+        run.keyOutOfRange = true;
+      }
       rc = SQLGetData(run.stmt.get(), 2, SQL_C_SLONG, &nextId, 0, &nextIdInd);
       reportStmtError(run, rc, "SQLGetData2", "getKELInfo");
     } else if (rc == SQL_NO_DATA) {
@@ -171,6 +180,10 @@ int runSetpurge(PurgeRun& run, int argc, const char* const* argv) {
     lookupProjectName(run);
   } else {
     rc = getKELInfo(run);
+    if (run.keyOutOfRange) {
+      closeConnection(run);
+      return static_cast<int>(PurgeStatus::KeyOutOfRange);
+    }
     if (rc != 0) {
       closeConnection(run);
       return rc;

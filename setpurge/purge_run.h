@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "odbc/odbc_handle.h"
+#include "odbc/short_value.h"
 #include "purge_args.h"
 
 namespace purge {
@@ -21,6 +22,7 @@ enum class PurgeStatus : int {
   Done = 0,          // every table of the deletion list was emptied of the set
   Usage = 1,         // usage text shown, or an argument refused
   DeleteFailed = 2,  // the list was worked through but a delete hit a database error
+  KeyOutOfRange = 3, // the set named has a key outside the 16-bit range; nothing was deleted
 };
 
 struct PurgeRun {
@@ -41,6 +43,7 @@ struct PurgeRun {
   std::int16_t projectKey = 0;
   int errSw = 0;              // set by the reporter
   bool deleteFailed = false;  // a delete answered with a database error
+  bool keyOutOfRange = false;  // the set named has a key no 16-bit value holds
   SQLLEN nameIndicator = SQL_NTS;  // of the name bound by getKELInfo
 };
 
@@ -61,7 +64,7 @@ void closeConnection(PurgeRun& run);
 // The set given by key: shows its name; the deletes go on whatever it finds.
 void lookupProjectName(PurgeRun& run);
 // The set given by name: 0 with projectKey set, else the first failing code
-// (100 when no set has the name).
+// (100 when no set has the name); keyOutOfRange when its key is refused.
 int getKELInfo(PurgeRun& run);
 // Deletes the set's rows of one table.
 void deleteTableInfo(PurgeRun& run, const char* table, const char* keyColumn);

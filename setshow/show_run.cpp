@@ -25,9 +25,9 @@ SQLRETURN fetchNext(SQLHANDLE stmt) {
 
 }  // namespace
 
-void getAllMessages(ShowRun& run, std::int16_t projectKey) {
+void getAllMessages(ShowRun& run, long long projectKey) {
   char sql[kSqlSize];
-  std::snprintf(sql, sizeof sql, "SELECT ID_VALUE, IDENTIFIER FROM %sM_MESSAGE WHERE PROJECT=%d ORDER BY ID_VALUE",
+  std::snprintf(sql, sizeof sql, "SELECT ID_VALUE, IDENTIFIER FROM %sM_MESSAGE WHERE PROJECT=%lld ORDER BY ID_VALUE",
                 run.args.tablePrefix.c_str(), projectKey);
 
   // A statement of its own: the set list stays open on run.stmt meanwhile.
@@ -100,20 +100,29 @@ int runSetshow(ShowRun& run, int argc, const char* const* argv) {
     if (rc == SQL_SUCCESS) {
       while (run.errSw == 0) {
         // Fresh per row, so a NULL column shows empty rather than the row before.
-        std::int16_t key = 0;
+        char keyText[odbc::kShortTextSize] = {};
         SQLLEN keyInd = 0;
         SQLINTEGER nextId = 0;
         SQLLEN nextIdInd = 0;
         char name[511] = {};
         SQLLEN nameInd = 0;
-        rc = SQLGetData(run.stmt.get(), 1, SQL_C_SSHORT, &key, 0, &keyInd);
+        rc = SQLGetData(run.stmt.get(), 1, SQL_C_CHAR, keyText, sizeof keyText, &keyInd);
         reportStmtError(run, run.stmt.get(), rc, "SQLGetData1", "main");
         rc = SQLGetData(run.stmt.get(), 2, SQL_C_SLONG, &nextId, 0, &nextIdInd);
         reportStmtError(run, run.stmt.get(), rc, "SQLGetData2", "main");
         rc = SQLGetData(run.stmt.get(), 3, SQL_C_CHAR, name, sizeof name, &nameInd);
         reportStmtError(run, run.stmt.get(), rc, "SQLGetData3", "main");
-        run.out.print("%5.5d %6.6d %s\n", key, static_cast<int>(nextId), name);
-        getAllMessages(run, key);
+        // A key too wide for 16 bits is shown in full and its own messages
+        // listed: narrowed, it would show another set's.
+        const odbc::ShortValue key = odbc::shortValue(keyText, keyInd, sizeof keyText);
+        if (key.whole) {
+          run.out.print("%5.5lld %6.6d %s\n", key.value, static_cast<int>(nextId), name);
+          getAllMessages(run, key.value);
+        } else {
+          run.out.print("%5s %6.6d %s\n", key.text.c_str(), static_cast<int>(nextId), name);
+          run.out.print("***** Message set %s has key %s, not a whole number: its messages are not listed\n", name,
+                        key.text.c_str());
+        }
 
         rc = fetchNext(run.stmt.get());
         if (rc != SQL_NO_DATA) reportStmtError(run, run.stmt.get(), rc, "SQLFetch2", "main");

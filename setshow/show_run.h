@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "odbc/odbc_handle.h"
+#include "odbc/short_value.h"
 #include "show_args.h"
 
 namespace show {
@@ -56,8 +57,9 @@ int connectToKEL(ShowRun& run, const char* dsn, const char* user, const char* pa
 // Frees the statement, disconnects, frees connection and environment.
 void closeConnection(ShowRun& run);
 
-// Lists the messages of one set on a statement of its own.
-void getAllMessages(ShowRun& run, std::int16_t projectKey);
+// Lists the messages of one set on a statement of its own. The key is wide:
+// a set whose key is outside 16 bits still lists its own messages.
+void getAllMessages(ShowRun& run, long long projectKey);
 
 // The whole run; returns the exit status.
 int runSetshow(ShowRun& run, int argc, const char* const* argv);
