@@ -31,7 +31,7 @@ void getAllMessages(ShowRun& run, long long projectKey) {
                 run.args.tablePrefix.c_str(), projectKey);
 
   // A statement of its own: the set list stays open on run.stmt meanwhile.
-  OdbcHandle messages(SQL_HANDLE_STMT);
+  odbc::OdbcHandle messages(SQL_HANDLE_STMT);
   SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, run.dbc.get(), messages.out());
   reportStmtError(run, messages.get(), rc, "SQLAllocHandle", "getAllMessages");
   rc = prepare(messages.get(), sql);
@@ -71,7 +71,8 @@ int runSetshow(ShowRun& run, int argc, const char* const* argv) {
     return static_cast<int>(ShowStatus::Usage);
   }
 
-  int connectRc = connectToKEL(run, run.args.dsn.c_str(), run.args.user.c_str(), run.args.password.c_str());
+  int connectRc = odbc::connectToKEL(run, {"Connected to database", true}, run.args.dsn.c_str(),
+                                     run.args.user.c_str(), run.args.password.c_str());
   if (connectRc != 0) {
     run.out.print("Unable to connect to KEL database %s - exiting program\n", run.args.dsn.c_str());
     return connectRc;
@@ -131,7 +132,7 @@ int runSetshow(ShowRun& run, int argc, const char* const* argv) {
     }
     if (!emptyTable && run.errSw != 0) status = ShowStatus::ListingFailed;
   }
-  closeConnection(run);
+  odbc::closeConnection(run);
   return static_cast<int>(status);
 }
 
