@@ -109,14 +109,16 @@ int runSetshow(ShowRun& run, int argc, const char* const* argv) {
         SQLLEN nameInd = 0;
         rc = SQLGetData(run.stmt.get(), 1, SQL_C_CHAR, keyText, sizeof keyText, &keyInd);
         reportStmtError(run, run.stmt.get(), rc, "SQLGetData1", "main");
+        const bool keyRead = rc == SQL_SUCCESS;
         rc = SQLGetData(run.stmt.get(), 2, SQL_C_SLONG, &nextId, 0, &nextIdInd);
         reportStmtError(run, run.stmt.get(), rc, "SQLGetData2", "main");
         rc = SQLGetData(run.stmt.get(), 3, SQL_C_CHAR, name, sizeof name, &nameInd);
         reportStmtError(run, run.stmt.get(), rc, "SQLGetData3", "main");
         // A key too wide for 16 bits is shown in full and its own messages
-        // listed: narrowed, it would show another set's.
+        // listed: narrowed, it would show another set's. A key that could not
+        // be read shows as 0, and the reported error ends the listing.
         const odbc::ShortValue key = odbc::shortValue(keyText, keyInd, sizeof keyText);
-        if (key.whole) {
+        if (key.whole || !keyRead) {
           run.out.print("%5.5lld %6.6d %s\n", key.value, static_cast<int>(nextId), name);
           getAllMessages(run, key.value);
         } else {
