@@ -81,12 +81,13 @@ SQLRETURN readMessageSet(RepositoryContext& ctx) {
         SQLLEN ind = 0;
         rc = SQLGetData(ctx.stmt.get(), 1, SQL_C_CHAR, keyText, sizeof keyText, &ind);
         reportStmtError(ctx, rc, "SQLGetData4", "getKELInfo");
+        const bool keyRead = rc == SQL_SUCCESS;
         const odbc::ShortValue key = odbc::shortValue(keyText, ind, sizeof keyText);
         rc = getInt(ctx, 2, nextId, ind);
         reportStmtError(ctx, rc, "SQLGetData5", "getKELInfo");
         if (key.fits()) {
           ctx.projectKey = static_cast<std::int16_t>(key.value);
-        } else {
+        } else if (keyRead) {
           // Narrowed, it would be another set's key: nothing may be written.
           rs.con.print("***** Error - Message set %s has key %s, outside the 16-bit range (-32768 to 32767)\n",
                        setName, key.text.c_str());

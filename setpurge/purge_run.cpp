@@ -168,7 +168,9 @@ int runSetpurge(PurgeRun& run, int argc, const char* const* argv) {
     return static_cast<int>(PurgeStatus::Usage);
   }
 
-  int rc = connectToKEL(run, run.args.dsn.c_str(), run.args.user.c_str(), run.args.password.c_str());
+  // Autocommit stays on, so each delete is committed as it completes.
+  int rc = odbc::connectToKEL(run, {"Connection successful", false}, run.args.dsn.c_str(), run.args.user.c_str(),
+                              run.args.password.c_str());
   if (rc != 0) {
     run.out.print("Unable to connect to KEL database %s - exiting program\n", run.args.dsn.c_str());
     return rc;
@@ -181,11 +183,11 @@ int runSetpurge(PurgeRun& run, int argc, const char* const* argv) {
   } else {
     rc = getKELInfo(run);
     if (run.keyOutOfRange) {
-      closeConnection(run);
+      odbc::closeConnection(run);
       return static_cast<int>(PurgeStatus::KeyOutOfRange);
     }
     if (rc != 0) {
-      closeConnection(run);
+      odbc::closeConnection(run);
       return rc;
     }
   }
@@ -195,7 +197,7 @@ int runSetpurge(PurgeRun& run, int argc, const char* const* argv) {
   for (const TableKey& t : kDeletionList) deleteTableInfo(run, t.table, t.keyColumn);
   run.out.print("Finished deleting entries for message set\n");
 
-  closeConnection(run);
+  odbc::closeConnection(run);
   return static_cast<int>(run.deleteFailed ? PurgeStatus::DeleteFailed : PurgeStatus::Done);
 }
 

@@ -31,7 +31,7 @@ void getAllMessages(ShowRun& run, long long projectKey) {
                 run.args.tablePrefix.c_str(), projectKey);
 
   // A statement of its own: the set list stays open on run.stmt meanwhile.
-  OdbcHandle messages(SQL_HANDLE_STMT);
+  odbc::OdbcHandle messages(SQL_HANDLE_STMT);
   SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, run.dbc.get(), messages.out());
   reportStmtError(run, messages.get(), rc, "SQLAllocHandle", "getAllMessages");
   rc = prepare(messages.get(), sql);
@@ -71,7 +71,8 @@ int runSetshow(ShowRun& run, int argc, const char* const* argv) {
     return static_cast<int>(ShowStatus::Usage);
   }
 
-  int connectRc = connectToKEL(run, run.args.dsn.c_str(), run.args.user.c_str(), run.args.password.c_str());
+  int connectRc = odbc::connectToKEL(run, {"Connected to database", true}, run.args.dsn.c_str(),
+                                     run.args.user.c_str(), run.args.password.c_str());
   if (connectRc != 0) {
     run.out.print("Unable to connect to KEL database %s - exiting program\n", run.args.dsn.c_str());
     return connectRc;
@@ -108,14 +109,16 @@ int runSetshow(ShowRun& run, int argc, const char* const* argv) {
         SQLLEN nameInd = 0;
         rc = SQLGetData(run.stmt.get(), 1, SQL_C_CHAR, keyText, sizeof keyText, &keyInd);
         reportStmtError(run, run.stmt.get(), rc, "SQLGetData1", "main");
+        const bool keyRead = rc == SQL_SUCCESS;
         rc = SQLGetData(run.stmt.get(), 2, SQL_C_SLONG, &nextId, 0, &nextIdInd);
         reportStmtError(run, run.stmt.get(), rc, "SQLGetData2", "main");
         rc = SQLGetData(run.stmt.get(), 3, SQL_C_CHAR, name, sizeof name, &nameInd);
         reportStmtError(run, run.stmt.get(), rc, "SQLGetData3", "main");
         // A key too wide for 16 bits is shown in full and its own messages
-        // listed: narrowed, it would show another set's.
+        // listed: narrowed, it would show another set's. A key that could not
+        // be read shows as 0, and the reported error ends the listing.
         const odbc::ShortValue key = odbc::shortValue(keyText, keyInd, sizeof keyText);
-        if (key.whole) {
+        if (key.whole || !keyRead) {
           run.out.print("%5.5lld %6.6d %s\n", key.value, static_cast<int>(nextId), name);
           getAllMessages(run, key.value);
         } else {
@@ -131,7 +134,7 @@ int runSetshow(ShowRun& run, int argc, const char* const* argv) {
     }
     if (!emptyTable && run.errSw != 0) status = ShowStatus::ListingFailed;
   }
-  closeConnection(run);
+  odbc::closeConnection(run);
   return static_cast<int>(status);
 }
 

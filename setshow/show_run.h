@@ -5,16 +5,12 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include <cstdint>
-
 #include "console/console.h"
-#include "odbc/odbc_handle.h"
 #include "odbc/short_value.h"
+#include "odbc/tool_connection.h"
 #include "show_args.h"
 
 namespace show {
-
-using odbc::OdbcHandle;
 
 // Exit statuses of a run. A failed connect ends the run with the connect
 // call's own code instead.
@@ -24,38 +20,15 @@ enum class ShowStatus : int {
   ListingFailed = 2,  // PROJECT could not be read, or the listing stopped at a database error
 };
 
-struct ShowRun {
-  explicit ShowRun(console::Console& c) : out(c) {}
-  // Disconnects silently when the closing sequence did not run.
-  ~ShowRun();
-  ShowRun(const ShowRun&) = delete;
-  ShowRun& operator=(const ShowRun&) = delete;
-
-  console::Console& out;
-  // Destroyed in reverse order: statement, connection, environment.
-  OdbcHandle env{SQL_HANDLE_ENV};
-  OdbcHandle dbc{SQL_HANDLE_DBC};
-  OdbcHandle stmt{SQL_HANDLE_STMT};  // the message set list
-  bool connected = false;
+struct ShowRun : odbc::ToolConnection {
+  explicit ShowRun(console::Console& c) : ToolConnection(c) {}
 
   ShowArgs args;
-  int errSw = 0;  // set by the reporter; ends both listing loops
+  // stmt holds the message set list; errSw ends both listing loops.
 };
 
-// Anything but SQL_SUCCESS prints the error line with the SQLSTATE of the
-// first diagnostic record of `handle` and sets errSw.
-void reportDbError(ShowRun& run, SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* operation,
-                   const char* routine);
-void reportEnvError(ShowRun& run, SQLRETURN rc, const char* operation, const char* routine);
-void reportConnError(ShowRun& run, SQLRETURN rc, const char* operation, const char* routine);
-// `stmt` is the statement the call was made on (set list or message list).
-void reportStmtError(ShowRun& run, SQLHANDLE stmt, SQLRETURN rc, const char* operation, const char* routine);
-
-// Connects read-only. 0 when connected, else the connect call's return code
-// (after "Database connection to ... failed").
-int connectToKEL(ShowRun& run, const char* dsn, const char* user, const char* password);
-// Frees the statement, disconnects, frees connection and environment.
-void closeConnection(ShowRun& run);
+// Calls on the set list or on a message list are reported through this.
+using odbc::reportStmtError;
 
 // Lists the messages of one set on a statement of its own. The key is wide:
 // a set whose key is outside 16 bits still lists its own messages.

@@ -63,6 +63,17 @@ class WideSetKeyTest : public SqliteTest {
     ASSERT_TRUE(exec("PRAGMA ignore_check_constraints = OFF"));
   }
 
+  // A new repository seeded for `key` (the first one comes from SetUp);
+  // its rows as everything() gives them.
+  Rows freshRepository(const WideKey& key) {
+    if (&key != &kKeys[0]) {
+      closeRepository();
+      openRepository(backend());
+    }
+    seed(key);
+    return everything();
+  }
+
   // Every row of every table, each led by its table's name and given with
   // the storage class of each value, in storage order.
   Rows everything() {
@@ -94,10 +105,7 @@ TEST_F(WideSetKeyTest, ImportersRefuseTheSetWith102AndWriteNothing) {
   const std::string dtd = "<!ELEMENT note (#PCDATA)>\n";
   for (const WideKey& key : kKeys) {
     SCOPED_TRACE(key.note);
-    closeRepository();
-    openRepository(backend());
-    seed(key);
-    const Rows before = everything();
+    const Rows before = freshRepository(key);
     for (const char* program : {"xsdload", "dtdload"}) {
       SCOPED_TRACE(program);
       std::string settings = repo().connectionSettings();
@@ -135,10 +143,7 @@ TEST_F(WideSetKeyTest, ImportersRefuseARepositoryRowWhoseNextKeyIsTooWide) {
 TEST_F(WideSetKeyTest, SetpurgeRefusesTheSetWithStatus3AndDeletesNothing) {
   for (const WideKey& key : kKeys) {
     SCOPED_TRACE(key.note);
-    closeRepository();
-    openRepository(backend());
-    seed(key);
-    const Rows before = everything();
+    const Rows before = freshRepository(key);
     const RunResult res = run("setpurge", toolArgs("WRAP"));
     EXPECT_EQ(res.status, 3) << res.out;
     EXPECT_EQ(normalized(res.out),
@@ -156,10 +161,7 @@ TEST_F(WideSetKeyTest, SetshowListsTheSetWithItsRealKeyAndItsOwnMessages) {
   const std::string demo = "00101 001000 DEMO\n   000007 DEMO_ONE_MSG\n";
   for (const WideKey& key : kKeys) {
     SCOPED_TRACE(key.note);
-    closeRepository();
-    openRepository(backend());
-    seed(key);
-    const Rows before = everything();
+    const Rows before = freshRepository(key);
     const RunResult res = run("setshow", repo().toolArgs());
     EXPECT_EQ(res.status, 0) << res.out;
     std::string wrap;
