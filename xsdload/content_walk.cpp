@@ -9,6 +9,7 @@
 #include "derivation.h"
 #include "resolution.h"
 #include "schema_model.h"
+#include "vocabulary.h"
 #include "xsd_run.h"
 
 namespace xsd {
@@ -276,6 +277,10 @@ int attrBody(XsdRun& run, int xmlId, int typeId) {
   auto& con = run.rs.con;
   int declId = xmlId;
   const int ref = tagAt(run, xmlId).ref;
+  if (const int xmlName = ref != 0 ? xmlNamespaceAttribute(run, ref, xmlId) : 0; xmlName != 0) {
+    createTypeEntryEntry(run, typeId, kAttributeMember, createAttrEntry(run, xmlName, kDatatypeString));
+    return xmlId;
+  }
   if (ref != 0) {
     const int found = findAttrRefFromName(run, ref, xmlId);
     if (found == 0) {

@@ -5,6 +5,7 @@
 #include "child_rules.h"
 #include "content_walk.h"
 #include "resolution.h"
+#include "vocabulary.h"
 #include "xsd_run.h"
 
 namespace xsd {
@@ -34,6 +35,10 @@ void processComplexContent(XsdRun& run, int contentId, int typeId) {
   } else if (child == 0) {
     con.print("*****Error: No restriction or extension found for complexContent id=%d\n", contentId);
     run.rs.setError();
+  } else if (tagAt(run, child).baseDatatype == kAnyTypeDatatype) {
+    // The long form of a plain complex type: what the derivation holds is
+    // the type's own content, walked as if it stood in the complexType.
+    for (int c = tagAt(run, child).firstChild; c != 0; c = tagAt(run, c).nextSibling) processEntry(run, c, typeId);
   } else {
     const int baseId = findTypeIdFromName(run, child, tagAt(run, child).baseName);
     if (baseId == 0) {
@@ -147,12 +152,17 @@ namespace {
 int simpleTypeBody(XsdRun& run, int xmlTypeId) {
   auto& con = run.rs.con;
   int restriction = 0;
+  bool listOrUnion = false;
   for (int c = tagAt(run, xmlTypeId).firstChild; c != 0; c = tagAt(run, c).nextSibling) {
-    if (tagAt(run, c).elemType == kinds::kRestriction) {
+    const int kind = tagAt(run, c).elemType;
+    if (kind == kinds::kRestriction) {
       restriction = c;
       break;
     }
+    listOrUnion = listOrUnion || kind == kinds::kList || kind == kinds::kUnion;
   }
+  // A list or a union is text like any simple value: a string.
+  if (restriction == 0 && listOrUnion) return kDatatypeString;
   if (restriction == 0) {
     con.print("*****Error - no restriction element for simpleType %d\n", xmlTypeId);
     run.rs.setError();

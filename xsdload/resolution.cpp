@@ -78,6 +78,11 @@ int findSchemaForPrefix(XsdRun& run, int xmlId, std::string_view prefix) {
       }
     }
   }
+  if (nameSpace < 0 && prefix == "xml") {
+    // Bound by definition, with or without a declaration.
+    nameSpace = run.rs.names.find(kXmlNamespace);
+    if (nameSpace == 0) return 0;  // no loaded schema can have it as target
+  }
   if (nameSpace < 0) return 0;
   const auto& tops = run.model.decls.topByNamespace;
   auto it = tops.find(nameSpace);
@@ -98,6 +103,15 @@ int findDeclByName(XsdRun& run, int name, int xmlId, int kind) {
   const auto& decls = schemaDecls(run, schemaId);
   auto it = decls.byKindName.find(static_cast<char>(kind) + q.local);
   return it == decls.byKindName.end() ? 0 : it->second;
+}
+
+int xmlNamespaceAttribute(XsdRun& run, int name, int xmlId) {
+  const QName q = splitQName(run.rs.names.at(name));
+  if (q.prefix != "xml" || findSchemaForPrefix(run, xmlId, q.prefix) != 0) return 0;
+  for (const char* defined : {"lang", "space", "base", "id"}) {
+    if (q.local == defined) return poolName(run, q.local);
+  }
+  return 0;
 }
 
 int findElementRefFromName(XsdRun& run, int name, int xmlId) {

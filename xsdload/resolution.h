@@ -53,7 +53,11 @@ struct QName {
 };
 QName splitQName(std::string_view name);
 
+// The namespace that the prefix xml is bound to by definition.
+inline constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+
 // The schema tag that a prefix selects for the referencing tag; 0 if none.
+// The prefix xml selects the schema of kXmlNamespace also undeclared.
 int findSchemaForPrefix(XsdRun& run, int xmlId, std::string_view prefix);
 // First top-level declaration of `kind` named `name` in the selected schema;
 // 0 if none (prints and sets errSw only when no schema was selected).
@@ -64,6 +68,12 @@ int findElementRefFromName(XsdRun& run, int name, int xmlId);
 int findAttrRefFromName(XsdRun& run, int name, int xmlId);
 int findAttrGroupFromName(XsdRun& run, int name, int xmlId);
 int findGroupByRef(XsdRun& run, int xmlId, int name);
+
+// For a reference to an attribute that the xml namespace defines (xml:lang,
+// xml:space, xml:base, xml:id) when no loaded schema declares that
+// namespace: the pooled local name, to be taken as a string attribute.
+// 0 otherwise, when the reference is resolved as any other.
+int xmlNamespaceAttribute(XsdRun& run, int name, int xmlId);
 
 // First top-level simpleType or complexType named `name`, else the first
 // top-level tag of any kind of that name; 0 after a message and errSw.

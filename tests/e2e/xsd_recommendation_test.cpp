@@ -38,19 +38,12 @@ class XsdRecommendationTest : public e2e::E2eTest {
                  table("M_LENGTH") + " l ON l.PROJECT = e.PROJECT AND l.ID_VALUE = e.MAX_LENGTH_ID "
                  "WHERE e.PROJECT = 101 ORDER BY e.ID_VALUE");
   }
-  // No line of the output begins with `start`.
-  static bool noLineStarts(const std::string& out, const std::string& start) {
-    for (const std::string& line : e2e::lines(out)) {
-      if (line.rfind(start, 0) == 0) return false;
-    }
-    return true;
-  }
 };
 
 TEST_P(XsdRecommendationTest, RecommendationTypeNamesAreBuiltIn) {
   e2e::RunResult r = import("ROOTELEMENT=event\nINSERTATTRS=Y\n", fixture("builtin_names.xsd"));
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_TRUE(noLineStarts(r.out, "*****Error")) << r.out;
+  EXPECT_EQ(r.out.find("\n*****Error"), std::string::npos) << r.out;
   EXPECT_EQ(simpleElements(), (Rows{{"when", "50105", "when_LEN", "254"},
                                     {"span", "50105", "span_LEN", "254"},
                                     {"code", "50105", "code_LEN", "254"},
@@ -68,7 +61,7 @@ TEST_P(XsdRecommendationTest, RecommendationTypeNamesAreBuiltIn) {
 TEST_P(XsdRecommendationTest, IdVersionDefaultForeignAttributesAndDerivationValuesPassQuietly) {
   e2e::RunResult r = import("ROOTELEMENT=invoice\nINSERTATTRS=Y\n", fixture("recommendation_attributes.xsd"));
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_TRUE(noLineStarts(r.out, "*****")) << r.out;
+  EXPECT_EQ(r.out.find("\n*****"), std::string::npos) << r.out;
   EXPECT_EQ(members("invoice_ANON_TYPE"), (Rows{{"(XML.attr)currency", "1", "0", "0"},
                                                {"number", "2", "0", "0"},
                                                {"total", "3", "0", "0"}}));
@@ -97,7 +90,7 @@ TEST_P(XsdRecommendationTest, ElementAndComplexTypeMayShareAName) {
 TEST_P(XsdRecommendationTest, AnAllGivesItsElementsAsMembers) {
   e2e::RunResult r = import("ROOTELEMENT=person\nINSERTATTRS=Y\n", fixture("all_content.xsd"), {"-d"});
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_TRUE(noLineStarts(r.out, "*****Warning")) << r.out;
+  EXPECT_EQ(r.out.find("\n*****Warning"), std::string::npos) << r.out;
   EXPECT_EQ(members("person_ANON_TYPE"), (Rows{{"name", "1", "0", "0"}, {"home", "2", "0", "0"}}));
   EXPECT_EQ(members("PostalAddress_TYPE"), (Rows{{"(XML.attr)country", "1", "0", "0"},
                                                 {"street", "2", "0", "0"},

@@ -148,9 +148,8 @@ TEST_F(ContentWalk, EveryWalkErrorSetsTheSwitchAndStopsTheWalk) {
        {"*****Error - unable to locate attribute for a", "*****Error - unresolved reference in id=5 a"}, 1, 0},
       {"attribute type not found", "", R"(<xsd:attribute name="a" type="T"/>)", "",
        {"*****Error - unable to locate type name T", "*****Error - attribute a has no type definition"}, 1, 0},
-      {"attribute whose simpleType is a union is still added", "",
-       R"(<xsd:attribute name="a"><xsd:simpleType><xsd:union memberTypes="xsd:int"/></xsd:simpleType>)"
-       "</xsd:attribute>",
+      {"attribute whose simpleType is empty is still added", "",
+       R"(<xsd:attribute name="a"><xsd:simpleType><xsd:annotation/></xsd:simpleType></xsd:attribute>)",
        "", {"*****Error - no restriction element for simpleType 6", "*****Error - no base type for attribute a"}, 2, 1},
       {"unresolved attributeGroup ref", "", R"(<xsd:attributeGroup ref="AG"/>)", "",
        {"*****Error - unable to locate attribute group for AG", "*****Error - unresolved reference in id=5 AG"}, 1, 0},

@@ -61,6 +61,37 @@ TEST_F(Derivation, AnAllIsWalkedLikeASequenceInBasesAndDerivations) {
   EXPECT_EQ(element("b").minOccurs, 0);
 }
 
+TEST_F(Derivation, DerivationFromAnyTypeIsThePlainComplexType) {
+  // Rows of the first type: 1 schema, 2 complexType R, 3 complexContent, 4 restriction.
+  scan(schema(R"(
+  <xsd:complexType name="R"><xsd:complexContent><xsd:restriction base="xsd:anyType">
+    <xsd:sequence><xsd:element name="a" type="xsd:string"/></xsd:sequence>
+    <xsd:attribute name="x" type="xsd:string"/>
+  </xsd:restriction></xsd:complexContent></xsd:complexType>
+  <xsd:complexType name="E"><xsd:complexContent><xsd:extension base="anyType">
+    <xsd:all><xsd:element name="b" type="xsd:string"/></xsd:all>
+    <xsd:attributeGroup ref="G"/>
+  </xsd:extension></xsd:complexContent></xsd:complexType>
+  <xsd:attributeGroup name="G"><xsd:attribute name="y" type="xsd:int"/></xsd:attributeGroup>
+  <xsd:complexType name="Derived"><xsd:complexContent><xsd:extension base="R">
+    <xsd:sequence><xsd:element name="c" type="xsd:string"/></xsd:sequence>
+  </xsd:extension></xsd:complexContent></xsd:complexType>
+  <xsd:element name="r"><xsd:complexType><xsd:sequence>
+    <xsd:element name="er" type="R"/><xsd:element name="ee" type="E"/><xsd:element name="ed" type="Derived"/>
+  </xsd:sequence></xsd:complexType></xsd:element>)"));
+  walk("r");
+  ASSERT_EQ(run.rs.errSw, 0) << out.text();
+  EXPECT_EQ(elementMembers(typeNamed("R")), Lines{"a"});
+  EXPECT_EQ(attributeMembers(typeNamed("R")), Lines{"x"});
+  EXPECT_EQ(elementMembers(typeNamed("E")), Lines{"b"});
+  EXPECT_EQ(attributeMembers(typeNamed("E")), Lines{"y"});
+  // A type derived from such a type gets its members as from any other base;
+  // the attribute pass over the base meets its complexContent as always.
+  EXPECT_EQ(elementMembers(typeNamed("Derived")), (Lines{"a", "c"}));
+  EXPECT_EQ(attributeMembers(typeNamed("Derived")), Lines{"x"});
+  EXPECT_EQ(messages(), Lines{"*****Warning: baseId 2 child 3 typeId 5 elemType 8 ignored in addBaseAttributesToType"});
+}
+
 TEST_F(Derivation, SimpleContentTypesHoldOnlyTheirOwnAttributes) {
   scanFixture("simple_content.xsd");
   walk("root");
@@ -90,14 +121,20 @@ TEST_F(Derivation, SimpleTypesReduceToTheBuiltInDatatypeAtTheirRoot) {
             <xsd:restriction base="xsd:int"><xsd:maxInclusive value="9"/></xsd:restriction>
           </xsd:simpleType>)",
        23, {}},
-      {"a list", R"(<xsd:simpleType name="S1"><xsd:list itemType="xsd:int"/></xsd:simpleType>)", 0,
-       {"*****Error - no restriction element for simpleType 6", "*****Error - no base type for SimpleType 6"}},
-      {"a union", R"(<xsd:simpleType name="S1"><xsd:union memberTypes="xsd:int xsd:date"/></xsd:simpleType>)", 0,
-       {"*****Error - no restriction element for simpleType 6", "*****Error - no base type for SimpleType 6"}},
+      // Lists and unions are strings, whatever their items or members.
+      {"a list", R"(<xsd:simpleType name="S1"><xsd:list itemType="xsd:int"/></xsd:simpleType>)", 1, {}},
+      {"a union", R"(<xsd:simpleType name="S1"><xsd:union memberTypes="xsd:int xsd:date"/></xsd:simpleType>)", 1,
+       {}},
+      {"a union of anonymous types",
+       R"(<xsd:simpleType name="S1"><xsd:annotation/><xsd:union><xsd:simpleType><xsd:restriction base="xsd:int"/>)"
+       R"(</xsd:simpleType></xsd:union></xsd:simpleType>)",
+       1, {}},
       {"a chain ending in a list",
        R"(<xsd:simpleType name="S1"><xsd:restriction base="S2"/></xsd:simpleType>
           <xsd:simpleType name="S2"><xsd:list itemType="xsd:int"/></xsd:simpleType>)",
-       0, {"*****Error - no restriction element for simpleType 8", "*****Error - no base type for SimpleType 6"}},
+       1, {}},
+      {"an empty simpleType", R"(<xsd:simpleType name="S1"/>)", 0,
+       {"*****Error - no restriction element for simpleType 6", "*****Error - no base type for SimpleType 6"}},
       {"a chain that returns to itself",
        R"(<xsd:simpleType name="S1"><xsd:restriction base="S2"/></xsd:simpleType>
           <xsd:simpleType name="S2"><xsd:restriction base="S1"/></xsd:simpleType>)",
@@ -128,15 +165,16 @@ TEST_F(Derivation, ComplexContentErrors) {
       {"neither restriction nor extension",
        R"(<xsd:element name="r"><xsd:complexType><xsd:complexContent/></xsd:complexType></xsd:element>)",
        {"*****Error: No restriction or extension found for complexContent id=4"}},
-      // A built-in base leaves the base name empty; the lookup of the empty
-      // name finds the first nameless child of the schema, if any.
+      // A built-in base other than anyType leaves the base name empty; the
+      // lookup of the empty name finds the first nameless child of the
+      // schema, if any.
       {"built-in base, every schema child named",
-       R"(<xsd:element name="r"><xsd:complexType><xsd:complexContent><xsd:restriction base="xsd:anyType"/>)"
+       R"(<xsd:element name="r"><xsd:complexType><xsd:complexContent><xsd:restriction base="xsd:string"/>)"
        R"(</xsd:complexContent></xsd:complexType></xsd:element>)",
        {"*****Error - unable to locate type name ", "*****Error: Unable to find base type for complexContent child=5"}},
       {"built-in base after a nameless import",
        R"(<xsd:import namespace="urn:x"/><xsd:element name="r"><xsd:complexType><xsd:complexContent>)"
-       R"(<xsd:restriction base="xsd:anyType"/></xsd:complexContent></xsd:complexType></xsd:element>)",
+       R"(<xsd:extension base="xsd:int"/></xsd:complexContent></xsd:complexType></xsd:element>)",
        {"*****Error - Base type for XMLid=2 must be complexType"}},
       {"base names an element",
        R"(<xsd:element name="B" type="xsd:string"/><xsd:element name="r"><xsd:complexType><xsd:complexContent>)"

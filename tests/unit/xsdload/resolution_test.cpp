@@ -150,6 +150,56 @@ TEST_F(Resolution, MissingTypeNamesPrintTheirMessages) {
   EXPECT_EQ(run.rs.errSw, 1);
 }
 
+// The prefix xml needs no declaration. Without a schema for its namespace
+// the four attributes it defines are strings named by their local name;
+// with one, its declarations are used.
+TEST_F(Resolution, XmlNamespaceAttributesWithoutASchemaAreStrings) {
+  const char* body = R"(<xsd:element name="r"><xsd:complexType>
+    <xsd:attribute ref="xml:lang"/><xsd:attribute ref="xml:space"/>
+    <xsd:attribute ref="xml:base"/><xsd:attribute ref="xml:id"/>
+  </xsd:complexType></xsd:element>)";
+  scan(schema(body));
+  walk("r");
+  ASSERT_EQ(run.rs.errSw, 0) << out.text();
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+  const int r = typeNamed("r_ANON");
+  EXPECT_EQ(attributeMembers(r), (std::vector<std::string>{"lang", "space", "base", "id"}));
+  for (int a = 1; a <= run.model.attributeCount(); ++a) {
+    EXPECT_EQ(run.model.attributes[static_cast<std::size_t>(a)].datatype, 1);
+  }
+
+  // Another name of the namespace is no attribute of it.
+  modeltest::ModelRun other;
+  other.scan(schema(R"(<xsd:element name="r"><xsd:complexType><xsd:attribute ref="xml:lang2"/>)"
+                    R"(</xsd:complexType></xsd:element>)"));
+  other.walk("r");
+  EXPECT_EQ(other.messages(),
+            (std::vector<std::string>{"*****Error - could not find schema element for prefix xml id 4 xml:lang2",
+                                      "*****Error - unable to locate attribute for xml:lang2",
+                                      "*****Error - unresolved reference in id=4 xml:lang2",
+                                      "*****Error - Attribute 4 has no name"}));
+
+  // A loaded schema of the namespace is used, declared prefix or not.
+  for (const char* declaration : {"", "xmlns:xml=\"http://www.w3.org/XML/1998/namespace\""}) {
+    SCOPED_TRACE(declaration);
+    modeltest::ModelRun imported;
+    imported.scan(schema(body, declaration));
+    imported.scan(R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"
+        targetNamespace="http://www.w3.org/XML/1998/namespace">
+      <xs:attribute name="lang" type="xs:language"/><xs:attribute name="space" type="xs:NCName"/>
+      <xs:attribute name="base" type="xs:anyURI"/></xs:schema>)");
+    imported.walk("r");
+    EXPECT_EQ(imported.messages(), (std::vector<std::string>{"*****Error - unable to locate attribute for xml:id",
+                                                             "*****Error - unresolved reference in id=7 xml:id",
+                                                             "*****Error - Attribute 7 has no name"}));
+    const auto& attrs = imported.run.model.attributes;
+    ASSERT_EQ(imported.run.model.attributeCount(), 3);
+    EXPECT_EQ(attrs[1].datatype, 25);  // language
+    EXPECT_EQ(attrs[2].datatype, 29);  // NCName
+    EXPECT_EQ(attrs[3].datatype, 52);  // anyURI
+  }
+}
+
 TEST_F(Resolution, AnonymousTypeIsTheFirstTypeChild) {
   scan(schema(R"(
   <xsd:element name="keyed"><xsd:key name="k"><xsd:selector xpath="."/><xsd:field xpath="@id"/></xsd:key>
