@@ -91,20 +91,27 @@ for e in "${engines[@]}"; do [[ $e == "$engine" ]] && known=1; done
   refuse "data source name '$dsn' is not letters, digits, '_', '.', '-' (at most 32)"
 [[ $folder != *[[:cntrl:]]* ]] || refuse "the folder name holds a control character"
 
-# Arguments of the server engines, shared by them.
-check_server_args() {  # ENGINE-LABEL DEFAULT-PORT
-  [[ -n $host && -n $database && -n $user && -n $schema ]] ||
-    refuse "$1 needs --host, --database, --user and --schema"
-  port=${port:-$2}
-  [[ $host =~ ^[A-Za-z0-9]([A-Za-z0-9.-]{0,252})$ || $host =~ ^[0-9A-Fa-f:]{2,39}$ ]] ||
+# Refuses the call unless every option named was given.
+require_args() {  # ENGINE-LABEL OPTION...
+  local label=$1 name missing=()
+  shift
+  for name in "$@"; do [[ -n ${!name} ]] || missing+=("--$name"); done
+  [[ ${#missing[@]} -eq 0 ]] || refuse "$label needs ${missing[*]}"
+}
+
+# The connection values of the server engines, each checked when given;
+# the port gets the engine's default.
+check_server_args() {  # DEFAULT-PORT
+  port=${port:-$1}
+  [[ -z $host || $host =~ ^[A-Za-z0-9]([A-Za-z0-9.-]{0,252})$ || $host =~ ^[0-9A-Fa-f:]{2,39}$ ]] ||
     refuse "host '$host' is not a host name or an IP address"
   [[ $port =~ ^[0-9]{1,5}$ ]] && ((10#$port >= 1 && 10#$port <= 65535)) ||
     refuse "port '$port' is not a number from 1 to 65535"
-  [[ $database =~ ^[A-Za-z_][A-Za-z0-9_$-]{0,62}$ ]] ||
+  [[ -z $database || $database =~ ^[A-Za-z_][A-Za-z0-9_$-]{0,62}$ ]] ||
     refuse "database name '$database' is not letters, digits, '_', '\$', '-' (at most 63)"
-  [[ $user =~ ^[A-Za-z_][A-Za-z0-9_$.@-]{0,62}$ ]] ||
+  [[ -z $user || $user =~ ^[A-Za-z_][A-Za-z0-9_$.@-]{0,62}$ ]] ||
     refuse "user name '$user' is not letters, digits, '_', '\$', '.', '@', '-' (at most 63)"
-  [[ $schema =~ ^[A-Za-z_][A-Za-z0-9_]{0,62}$ ]] ||
+  [[ -z $schema || $schema =~ ^[A-Za-z_][A-Za-z0-9_]{0,62}$ ]] ||
     refuse "schema name '$schema' is not a plain SQL identifier (letters, digits, '_'; at most 63)"
 }
 
@@ -126,7 +133,10 @@ table_names() {  # ENGINE
 }
 
 # ---- SQLite: a file in FOLDER.
-sqlite_check() { :; }
+sqlite_check() {
+  [[ -z $host$port$database$user$schema ]] ||
+    refuse "the SQLite form takes no --host, --port, --database, --user or --schema"
+}
 
 sqlite_create() {
   driver=$(find_driver "${MR_SQLITE_DRIVER:-}" libsqlite3odbc.so libsqliteodbc)
@@ -148,7 +158,8 @@ INI
 
 # ---- PostgreSQL: a schema of its own in an existing database.
 postgresql_check() {
-  check_server_args PostgreSQL 5432
+  require_args PostgreSQL host database user schema
+  check_server_args 5432
   schema=${schema,,}
 }
 

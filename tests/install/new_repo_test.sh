@@ -50,6 +50,7 @@ sqlite_cases() {
 x"
   expect_status 2 --engine nosuch "$work/bad"
   expect_status 2 --bogus "$work/bad"
+  expect_status 2 --schema repo "$work/bad"
   [[ ! -e $work/bad ]] || fail "a refused call made its folder"
 }
 
