@@ -9,6 +9,7 @@ packages=(
   postgresql
   googletest libgtest-dev
   clang libclang-rt-14-dev
+  dpkg-dev file lintian groff-base man-db
 )
 
 missing=()
