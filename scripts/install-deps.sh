@@ -10,6 +10,7 @@ packages=(
   mariadb-server odbc-mariadb
   googletest libgtest-dev
   clang libclang-rt-14-dev
+  dpkg-dev file lintian groff-base man-db
 )
 
 missing=()

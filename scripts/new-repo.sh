@@ -1,44 +1,228 @@
 #!/usr/bin/env bash
-# Creates an embedded SQLite message repository (the tables of db/ and one
-# empty message set, DEMO) and an odbc.ini with a data source for it.
+# Creates a message repository (the tables of db/ENGINE/repository.sql and
+# the seed of db/seed.sql: one empty message set, DEMO) and a private
+# odbc.ini in FOLDER with a data source for it.
 #
-# Usage: scripts/new-repo.sh FOLDER [DSN]
-# Makes FOLDER/repository.db and FOLDER/odbc.ini (data source DSN, default
-# MRDEMO). Point the driver manager at it before running the programs:
+# Usage:
+#   new-repo.sh [--dsn DSN] FOLDER [DSN]
+#     SQLite: makes FOLDER/repository.db (an existing one is replaced).
+#   new-repo.sh --engine postgresql --host HOST [--port PORT] --database DB
+#               --user USER --schema SCHEMA [--dsn DSN] FOLDER [DSN]
+#     PostgreSQL: creates schema SCHEMA in database DB (or uses it when it
+#     exists and holds no repository table), its tables and the seed, all in
+#     one transaction. The password comes from the environment (PGPASSWORD,
+#     or the file PGPASSFILE / ~/.pgpass names), never from the command line;
+#     none is written anywhere. SCHEMA is a plain SQL identifier; as the
+#     server folds unquoted names, the schema is made in lower case, and the
+#     programs find it under either spelling.
+# Both write FOLDER/odbc.ini with data source DSN (default MRDEMO). Point the
+# driver manager at it before running the programs:
 #   export ODBCINI=FOLDER/odbc.ini
-# The SQLite driver ignores user and password, so any values do.
+# MR_SQLITE_DRIVER / MR_PG_DRIVER name the ODBC driver library when it is
+# not where Debian puts it.
+#
+# Exit status: 0 done; 1 failed (driver missing, database error: nothing
+# was created); 2 usage or an argument refused; 3 the schema holds
+# repository tables already (nothing was touched).
+#
+# Each engine is a set of functions ENGINE_check (validate its arguments),
+# ENGINE_create (make the repository) and ENGINE_entry (print its data
+# source lines); a new engine adds those and its name to "engines".
 set -euo pipefail
 
-folder=${1:?usage: new-repo.sh FOLDER [DSN]}
-dsn=${2:-MRDEMO}
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+engines=(sqlite postgresql)
 
-driver=${MR_SQLITE_DRIVER:-}
-if [[ -z $driver ]]; then
-  for f in /usr/lib/*/odbc/libsqlite3odbc.so /usr/lib/odbc/libsqlite3odbc.so /usr/local/lib/libsqlite3odbc.so; do
-    if [[ -e $f ]]; then driver=$f; break; fi
+usage() {  # STATUS
+  if [[ $1 -eq 0 ]]; then
+    sed -n '6,17p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+  else
+    sed -n '6,17p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+  fi
+  exit "$1"
+}
+fail() { echo "new-repo: $*" >&2; exit 1; }
+refuse() { echo "new-repo: $*" >&2; exit 2; }
+
+# The definitions sit next to the script when installed (share/PROJECT/db),
+# one folder up in the source tree (scripts/../db).
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+if [[ -d $here/db ]]; then defs=$here/db; else defs=$(cd "$here/.." && pwd)/db; fi
+
+engine=sqlite host='' port='' database='' user='' schema='' dsn=''
+positional=()
+while [[ $# -gt 0 ]]; do
+  opt=$1
+  case $opt in
+    --engine|--host|--port|--database|--user|--schema|--dsn)
+      [[ $# -ge 2 ]] || refuse "$opt needs a value"
+      value=$2; shift 2 ;;
+    --engine=*|--host=*|--port=*|--database=*|--user=*|--schema=*|--dsn=*)
+      value=${opt#*=}; opt=${opt%%=*}; shift ;;
+    -h|--help) usage 0 ;;
+    --) shift; positional+=("$@"); break ;;
+    -*) refuse "unknown option $opt" ;;
+    *) positional+=("$opt"); shift; continue ;;
+  esac
+  case $opt in
+    --engine) engine=$value ;;
+    --host) host=$value ;;
+    --port) port=$value ;;
+    --database) database=$value ;;
+    --user) user=$value ;;
+    --schema) schema=$value ;;
+    --dsn) dsn=$value ;;
+  esac
+done
+[[ ${#positional[@]} -ge 1 && ${#positional[@]} -le 2 ]] || usage 2
+folder=${positional[0]}
+if [[ ${#positional[@]} -eq 2 ]]; then
+  [[ -z $dsn || $dsn == "${positional[1]}" ]] || refuse "two data source names given"
+  dsn=${positional[1]}
+fi
+dsn=${dsn:-MRDEMO}
+
+known=0
+for e in "${engines[@]}"; do [[ $e == "$engine" ]] && known=1; done
+[[ $known == 1 ]] || refuse "unknown engine '$engine' (one of: ${engines[*]})"
+
+# Every value that reaches odbc.ini or a statement is checked here, so no
+# input can add lines to the file or change what a statement does.
+[[ $dsn =~ ^[A-Za-z0-9_][A-Za-z0-9_.-]{0,31}$ ]] ||
+  refuse "data source name '$dsn' is not letters, digits, '_', '.', '-' (at most 32)"
+[[ $folder != *[[:cntrl:]]* ]] || refuse "the folder name holds a control character"
+
+# Refuses the call unless every option named was given.
+require_args() {  # ENGINE-LABEL OPTION...
+  local label=$1 name missing=()
+  shift
+  for name in "$@"; do [[ -n ${!name} ]] || missing+=("--$name"); done
+  [[ ${#missing[@]} -eq 0 ]] || refuse "$label needs ${missing[*]}"
+}
+
+# The connection values of the server engines, each checked when given;
+# the port gets the engine's default.
+check_server_args() {  # DEFAULT-PORT
+  port=${port:-$1}
+  [[ -z $host || $host =~ ^[A-Za-z0-9]([A-Za-z0-9.-]{0,252})$ || $host =~ ^[0-9A-Fa-f:]{2,39}$ ]] ||
+    refuse "host '$host' is not a host name or an IP address"
+  [[ $port =~ ^[0-9]{1,5}$ ]] && ((10#$port >= 1 && 10#$port <= 65535)) ||
+    refuse "port '$port' is not a number from 1 to 65535"
+  [[ -z $database || $database =~ ^[A-Za-z_][A-Za-z0-9_$-]{0,62}$ ]] ||
+    refuse "database name '$database' is not letters, digits, '_', '\$', '-' (at most 63)"
+  [[ -z $user || $user =~ ^[A-Za-z_][A-Za-z0-9_$.@-]{0,62}$ ]] ||
+    refuse "user name '$user' is not letters, digits, '_', '\$', '.', '@', '-' (at most 63)"
+  [[ -z $schema || $schema =~ ^[A-Za-z_][A-Za-z0-9_]{0,62}$ ]] ||
+    refuse "schema name '$schema' is not a plain SQL identifier (letters, digits, '_'; at most 63)"
+}
+
+# The driver library: the override, the Debian places, then the package list.
+find_driver() {  # OVERRIDE LIBRARY PACKAGE
+  local f
+  if [[ -n $1 ]]; then echo "$1"; return 0; fi
+  for f in /usr/lib/*/odbc/"$2" /usr/lib/odbc/"$2" /usr/local/lib/"$2" /usr/local/lib/odbc/"$2"; do
+    if [[ -e $f ]]; then echo "$f"; return 0; fi
   done
-fi
-if [[ -z $driver ]]; then
-  driver=$(dpkg -L libsqliteodbc 2>/dev/null | grep '/libsqlite3odbc\.so$' | head -n 1 || true)
-fi
-if [[ -z $driver ]]; then
-  echo "new-repo: SQLite ODBC driver not found (install libsqliteodbc)" >&2
-  exit 1
-fi
+  f=$(dpkg -L "$3" 2>/dev/null | grep "/$2\$" | head -n 1 || true)
+  [[ -n $f ]] || fail "ODBC driver $2 not found (install $3)"
+  echo "$f"
+}
 
-mkdir -p "$folder"
-folder=$(cd "$folder" && pwd)
-db=$folder/repository.db
-rm -f "$db"
-cat "$root/db/sqlite/repository.sql" "$root/db/seed.sql" | sqlite3 -bail "$db"
+# The names of the repository tables, from the engine's definitions.
+table_names() {  # ENGINE
+  sed -n 's/^[[:space:]]*CREATE TABLE[[:space:]]\{1,\}\([A-Za-z_][A-Za-z0-9_]*\).*/\1/Ip' "$defs/$1/repository.sql"
+}
 
-cat > "$folder/odbc.ini" <<INI
-[$dsn]
+# ---- SQLite: a file in FOLDER.
+sqlite_check() {
+  [[ -z $host$port$database$user$schema ]] ||
+    refuse "the SQLite form takes no --host, --port, --database, --user or --schema"
+}
+
+sqlite_create() {
+  driver=$(find_driver "${MR_SQLITE_DRIVER:-}" libsqlite3odbc.so libsqliteodbc)
+  db=$folder/repository.db
+  rm -f "$db"
+  cat "$defs/sqlite/repository.sql" "$defs/seed.sql" | sqlite3 -bail "$db" ||
+    { rm -f "$db"; fail "could not create $db"; }
+  echo "repository $db"
+}
+
+sqlite_entry() {
+  cat <<INI
 Description=Message repository in $db
 Driver=$driver
 Database=$db
 Timeout=5000
 INI
-echo "repository $db"
-echo "data source $dsn in $folder/odbc.ini (export ODBCINI=$folder/odbc.ini)"
+}
+
+# ---- PostgreSQL: a schema of its own in an existing database.
+postgresql_check() {
+  require_args PostgreSQL host database user schema
+  check_server_args 5432
+  schema=${schema,,}
+}
+
+# psql without prompts or start-up files; the connection comes from the
+# environment so that no value is read as a connection string.
+pg_sql() {
+  PGHOST=$host PGPORT=$port PGDATABASE=$database PGUSER=$user PGCONNECT_TIMEOUT=${PGCONNECT_TIMEOUT:-15} \
+    psql -X -w -q -v ON_ERROR_STOP=1 -v schema="$schema" "$@"
+}
+
+postgresql_create() {
+  command -v psql >/dev/null || fail "psql not found (install postgresql-client)"
+  driver=$(find_driver "${MR_PG_DRIVER:-}" psqlodbca.so odbc-postgresql)
+  local names found keyword
+  names=$(table_names postgresql | tr '[:upper:]' '[:lower:]' | paste -sd, -)
+  # The programs name the schema unquoted, so a reserved word cannot serve.
+  keyword=$(pg_sql -At -v names="$names" <<'SQL'
+SELECT catdesc FROM pg_get_keywords() WHERE word = :'schema' AND catcode IN ('R', 'T');
+SQL
+  ) || fail "cannot reach database $database on $host:$port as $user"
+  [[ -z $keyword ]] || refuse "schema name '$schema' is a reserved SQL word ($keyword)"
+  found=$(pg_sql -At -v names="$names" <<'SQL'
+SELECT string_agg(c.relname, ', ' ORDER BY c.relname)
+  FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+ WHERE n.nspname = :'schema' AND c.relname = ANY (string_to_array(:'names', ','));
+SQL
+  ) || fail "cannot read the tables of schema $schema"
+  if [[ -n $found ]]; then
+    echo "new-repo: schema $schema in database $database holds repository tables already ($found); nothing was changed" >&2
+    exit 3
+  fi
+  # One transaction: a table made meanwhile by someone else fails it whole.
+  {
+    printf 'BEGIN;\nCREATE SCHEMA IF NOT EXISTS :"schema";\nSET LOCAL search_path TO :"schema";\n'
+    cat "$defs/postgresql/repository.sql" "$defs/seed.sql"
+    printf 'COMMIT;\n'
+  } | pg_sql >/dev/null || fail "could not create the repository in schema $schema; nothing was created"
+  echo "repository schema $schema in database $database on $host:$port (SCHEMA=$schema)"
+}
+
+# Protocol 7.4-1 rolls back only the failed statement, CommLog and Debug
+# keep the driver from writing logs; the search path makes unqualified
+# table names reach the schema as well.
+postgresql_entry() {
+  cat <<INI
+Description=Message repository in schema $schema of database $database on $host:$port
+Driver=$driver
+Servername=$host
+Port=$port
+Database=$database
+Protocol=7.4-1
+CommLog=0
+Debug=0
+ConnSettings=SET search_path TO "$schema"
+INI
+}
+
+"${engine}_check"
+mkdir -p "$folder"
+folder=$(cd "$folder" && pwd)
+[[ $folder != *[[:cntrl:]]* ]] || refuse "the folder name holds a control character"
+"${engine}_create"
+ini=$folder/odbc.ini
+entry=$("${engine}_entry")
+(umask 077; printf '[%s]\n%s\n' "$dsn" "$entry" > "$ini")
+echo "data source $dsn in $ini (export ODBCINI=$ini)"

@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# The repository-creation script: the SQLite form, or the PostgreSQL form
+# against the test server of MR_PG_* (skipped, status 77, without one
+# unless MR_REQUIRE_PG is set). The programs of BIN_DIR then work on the
+# repository through the data source the script wrote.
+#
+# Usage: new_repo_test.sh sqlite|postgresql BIN_DIR NEW_REPO_SCRIPT
+set -uo pipefail
+
+engine=$1 bin=$2 new_repo=$3
+data=$(cd "$(dirname "${BASH_SOURCE[0]}")/../data/demo" && pwd)
+work=$(mktemp -d /tmp/mr-new-repo.XXXXXX)
+failures=0
+cleanup_sql=()
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Runs the script; expects STATUS; the output is in $work/out.
+expect_status() {  # STATUS ARGS...
+  local want=$1 got=0
+  shift
+  bash "$new_repo" "$@" >"$work/out" 2>&1 || got=$?
+  if [[ $got -ne $want ]]; then
+    fail "new-repo.sh $* ended with $got, expected $want"
+    cat "$work/out"
+  fi
+}
+
+# setshow through the data source; expects the listing of the demo set.
+check_listing() {  # FOLDER DSN [SCHEMA]
+  local out=$work/setshow.out status=0
+  ODBCINI=$1/odbc.ini "$bin/setshow" "$2" "${user:-any}" "${password:-any}" ${3:+"$3"} </dev/null >"$out" 2>&1 ||
+    status=$?
+  if [[ $status -ne 0 ]] || ! grep -Eq '^00101 001000 DEMO$' "$out"; then
+    fail "setshow on $2 ended with $status without listing DEMO"
+    cat "$out"
+  fi
+}
+
+sqlite_cases() {
+  expect_status 0 "$work/lite" LITE
+  check_listing "$work/lite" LITE
+  check_listing "$work/lite" LITE main
+  [[ $(stat -c %a "$work/lite/odbc.ini") == 600 ]] || fail "odbc.ini is not private"
+  # Values that would add lines to odbc.ini are refused before anything is made.
+  expect_status 2 "$work/bad" 'X]
+[Y'
+  expect_status 2 --dsn 'a=b' "$work/bad"
+  expect_status 2 "$work/bad
+x"
+  expect_status 2 --engine nosuch "$work/bad"
+  expect_status 2 --bogus "$work/bad"
+  expect_status 2 --schema repo "$work/bad"
+  [[ ! -e $work/bad ]] || fail "a refused call made its folder"
+}
+
+psql_run() {
+  PGPASSWORD=$password psql -X -w -q -At -v ON_ERROR_STOP=1 -h "$MR_PG_HOST" -p "$MR_PG_PORT" -U "$user" \
+    -d "$MR_PG_DATABASE" "$@"
+}
+schema_count() { psql_run -c "SELECT count(*) FROM pg_namespace WHERE nspname LIKE '${tag}%'"; }
+table_count() {  # SCHEMA
+  psql_run -c "SELECT count(*) FROM pg_tables WHERE schemaname = '$1'"
+}
+
+postgresql_cases() {
+  user=$MR_PG_USER password=$MR_PG_PASSWORD
+  tag=nr$$_
+  cleanup_sql+=("DO \$\$DECLARE s text; BEGIN FOR s IN SELECT nspname FROM pg_namespace WHERE nspname LIKE '${tag}%' LOOP EXECUTE format('DROP SCHEMA %I CASCADE', s); END LOOP; END\$\$")
+  local conn=(--engine postgresql --host "$MR_PG_HOST" --port "$MR_PG_PORT" --database "$MR_PG_DATABASE"
+    --user "$user")
+  local schema=${tag}Repo
+  local lower=${schema,,}
+
+  # The password is taken from the environment only and written nowhere.
+  PGPASSWORD=$password expect_status 0 "${conn[@]}" --schema "$schema" "$work/pg" MRDEMO
+  grep -q "SCHEMA=$lower" "$work/out" || fail "the schema to name is not shown"
+  local ini=$work/pg/odbc.ini
+  for line in Protocol=7.4-1 CommLog=0 Debug=0 "Database=$MR_PG_DATABASE" "Port=$MR_PG_PORT"; do
+    grep -qx "$line" "$ini" || fail "odbc.ini lacks $line"
+  done
+  if grep -qF "$password" "$ini" "$work/out"; then fail "the password was written or shown"; fi
+  [[ $(stat -c %a "$ini") == 600 ]] || fail "odbc.ini is not private"
+
+  # Qualified by the schema in either spelling, and unqualified through the search path.
+  check_listing "$work/pg" MRDEMO "$schema"
+  check_listing "$work/pg" MRDEMO "$lower."
+  local status=0
+  (cd "$data" && ODBCINI=$ini "$bin/xsdload" demo.params "$user" "$password" </dev/null) >"$work/xsdload.out" 2>&1 ||
+    status=$?
+  [[ $status -eq 0 ]] || { fail "demo import into the PostgreSQL repository ended with $status"; cat "$work/xsdload.out"; }
+  local messages
+  messages=$(psql_run -c "SELECT count(*) FROM $lower.m_message")
+  [[ $messages == 1 ]] || fail "the demo import left $messages messages"
+
+  # A schema that holds repository tables is left as it is.
+  PGPASSWORD=$password expect_status 3 "${conn[@]}" --schema "$schema" "$work/pg2"
+  grep -q 'holds repository tables already' "$work/out" || fail "no reason given for the refusal"
+  [[ $(psql_run -c "SELECT count(*) FROM $lower.m_message") == 1 ]] || fail "the refused call changed the repository"
+
+  # Names that would change a statement or the data source are refused
+  # before the server is asked anything.
+  local before
+  before=$(schema_count)
+  local bad
+  for bad in "${tag}x;drop" "${tag}a b" "\"${tag}q\"" "1${tag}" "${tag}$(printf 'x%.0s' {1..60})" "${tag}é" ""; do
+    PGPASSWORD=$password expect_status 2 "${conn[@]}" --schema "$bad" "$work/bad"
+  done
+  PGPASSWORD=$password expect_status 2 "${conn[@]}" --schema select "$work/bad"
+  grep -q 'reserved' "$work/out" || fail "a reserved word was not named as such"
+  PGPASSWORD=$password expect_status 2 --engine postgresql --host "$MR_PG_HOST" --port "$MR_PG_PORT" \
+    --database "host=elsewhere" --user "$user" --schema "${tag}b" "$work/bad"
+  PGPASSWORD=$password expect_status 2 --engine postgresql --host "$MR_PG_HOST" --port 70000 \
+    --database "$MR_PG_DATABASE" --user "$user" --schema "${tag}b" "$work/bad"
+  PGPASSWORD=$password expect_status 2 --engine postgresql --host "a b" \
+    --database "$MR_PG_DATABASE" --user "$user" --schema "${tag}b" "$work/bad"
+  PGPASSWORD=$password expect_status 2 "${conn[@]}" --schema "${tag}b" --dsn ONE "$work/bad" TWO
+  [[ $(schema_count) == "$before" ]] || fail "a refused call made a schema"
+
+  # A wrong password: a plain failure, nothing made.
+  PGPASSWORD=wrong-$password expect_status 1 "${conn[@]}" --schema "${tag}c" "$work/c"
+  [[ $(schema_count) == "$before" ]] || fail "a failed login made a schema"
+
+  # An existing empty schema is used; a failure half way leaves no table.
+  psql_run -c "CREATE SCHEMA ${tag}d; CREATE SCHEMA ${tag}e; CREATE TABLE ${tag}e.other (x INTEGER);
+    CREATE INDEX m_element_name_ix ON ${tag}e.other (x)"
+  PGPASSWORD=$password expect_status 0 "${conn[@]}" --schema "${tag}d" "$work/d"
+  check_listing "$work/d" MRDEMO "${tag}d"
+  PGPASSWORD=$password expect_status 1 "${conn[@]}" --schema "${tag}e" "$work/e"
+  [[ $(table_count "${tag}e") == 1 ]] || fail "a failed creation left tables behind"
+}
+
+case $engine in
+  sqlite) sqlite_cases ;;
+  postgresql)
+    if [[ -z ${MR_PG_HOST:-} ]]; then
+      rm -rf "$work"
+      if [[ -n ${MR_REQUIRE_PG:-} ]]; then echo "FAIL: no PostgreSQL server (MR_PG_HOST unset)"; exit 1; fi
+      echo "no PostgreSQL server (MR_PG_HOST unset): skipped"
+      exit 77
+    fi
+    postgresql_cases ;;
+  *) echo "unknown engine $engine"; exit 2 ;;
+esac
+
+for sql in "${cleanup_sql[@]}"; do PGOPTIONS=--client-min-messages=warning psql_run -c "$sql" >/dev/null || true; done
+if [[ $failures -ne 0 ]]; then
+  echo "$failures failures; the folder $work is kept"
+  exit 1
+fi
+rm -rf "$work"
+echo "new-repo.sh $engine: all cases passed"
