@@ -183,8 +183,8 @@ TEST_F(MariadbTest, ConnectionKilledFromAnotherSessionLeavesNoRow) {
     EXPECT_EQ(repo().tryExec("KILL CONNECTION " + victim[0][0]), "");
     RunResult r = repo().wait(p, std::chrono::seconds(60));
     EXPECT_EQ(r.status, 120) << r.out;
-    // The driver's state for a lost connection.
-    EXPECT_TRUE(matches(r.out, R"([\s\S]*\n\*\*\*\*\*Database error -1 during SQLExecute in routine createElement SQLSTATE (08S01|HY000|70100)\n[\s\S]*)"))
+    // The connection is gone (08S01, as on PostgreSQL).
+    EXPECT_TRUE(hasLine(r.out, "*****Database error -1 during SQLExecute in routine createElement SQLSTATE 08S01"))
         << r.out;
     EXPECT_TRUE(hasLine(r.out, "***** Database changes have been rolled back")) << r.out;
     const std::string p2 = repo().prefix();
