@@ -81,13 +81,16 @@ new_sqlite_repo() {  # FOLDER DSN
   bash "$root/scripts/new-repo.sh" "$1" "$2" >/dev/null
 }
 
-pg_driver() {
+# An ODBC driver library: where Debian puts it, else from the package list.
+odbc_driver() {  # LIBRARY PACKAGE
   local f
-  for f in /usr/lib/*/odbc/psqlodbca.so /usr/lib/odbc/psqlodbca.so; do
+  for f in /usr/lib/*/odbc/"$1" /usr/lib/odbc/"$1"; do
     [[ -e $f ]] && { echo "$f"; return 0; }
   done
-  dpkg -L odbc-postgresql 2>/dev/null | grep '/psqlodbca\.so$' | head -n 1
+  dpkg -L "$2" 2>/dev/null | grep -F "/$1" | head -n 1
 }
+pg_driver() { odbc_driver psqlodbca.so odbc-postgresql; }
+mariadb_driver() { odbc_driver libmaodbc.so odbc-mariadb; }
 
 new_pg_repo() {  # FOLDER DSN DATABASE [OPTIONS]
   local folder=$1 dsn=$2 db=$3 options=${4-$pg_options}
@@ -108,14 +111,6 @@ $options
 INI
 }
 
-mariadb_driver() {
-  local f
-  for f in /usr/lib/*/odbc/libmaodbc.so /usr/lib/odbc/libmaodbc.so; do
-    [[ -e $f ]] && { echo "$f"; return 0; }
-  done
-  dpkg -L odbc-mariadb 2>/dev/null | grep '/libmaodbc\.so$' | head -n 1
-}
-
 new_mariadb_repo() {  # FOLDER DSN DATABASE
   local folder=$1 dsn=$2 db=$3
   mkdir -p "$folder"
@@ -129,6 +124,7 @@ Driver=$(mariadb_driver)
 Server=$MR_MARIADB_HOST
 Port=$MR_MARIADB_PORT
 Database=$db
+Option=2
 INI
 }
 
