@@ -9,14 +9,21 @@
 # then the growth of each program's time from the smallest to the largest N
 # divided by the growth of N. With a PostgreSQL server at hand (BENCH_PG=auto,
 # the default; "no" skips it) the largest size runs once more on PostgreSQL,
-# in a throwaway cluster started by scripts/pg-start.sh and stopped after.
+# in a throwaway cluster started by scripts/pg-start.sh and stopped after,
+# through data sources with the project's psqlODBC options; then the import
+# alone once with the driver's default options and once with the project's,
+# with the statements the server ran for it. With a MariaDB server at hand
+# (BENCH_MARIADB=auto, the default; "no" skips it) the largest size runs on a
+# throwaway MariaDB server too (scripts/mariadb-start.sh).
 #
 # Environment: MR_BENCH_BUILD (build folder, default build-bench: configured
 # as a Release build without tests and built when a program is missing),
 # BENCH_SIZES, BENCH_REPEAT (rounds of import and floor per size, default 3;
 # the times shown are the fastest, the ratio is the median of the rounds),
-# BENCH_PG_REPEAT (the same on PostgreSQL, default 1), BENCH_PROGRAMS
-# (default "xsdload dtdload"), BENCH_PG, BENCH_KEEP=1 keeps the work folder.
+# BENCH_PG_REPEAT (the same on PostgreSQL, default 3), BENCH_MARIADB_REPEAT
+# (on MariaDB, default 1), BENCH_PROGRAMS (default "xsdload dtdload"),
+# BENCH_PG, BENCH_PG_OPTIONS=no leaves out the comparison of options,
+# BENCH_MARIADB, BENCH_KEEP=1 keeps the work folder.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -24,15 +31,31 @@ build=$(realpath -m "${MR_BENCH_BUILD:-$root/build-bench}")
 bin=$build/bin
 sizes=(${BENCH_SIZES:-500 2000 8000})
 repeat=${BENCH_REPEAT:-3}
-pg_repeat=${BENCH_PG_REPEAT:-1}
+pg_repeat=${BENCH_PG_REPEAT:-3}
+mariadb_repeat=${BENCH_MARIADB_REPEAT:-1}
+mariadb_mode=${BENCH_MARIADB:-auto}
+mariadb_state=
+# The psqlODBC options of every data source the project writes: rollback of
+# the whole transaction on an error, so no savepoint around each statement,
+# and no log files.
+pg_options=$'Protocol=7.4-1\nCommLog=0\nDebug=0'
+
 programs=(${BENCH_PROGRAMS:-xsdload dtdload})
 pg_mode=${BENCH_PG:-auto}
 work=$(mktemp -d /tmp/mr-bench.XXXXXX)
+# No system driver registrations: Debian's turns psqlODBC's log on process-
+# wide, which data source options cannot undo (README). The data sources
+# name their drivers by file.
+: > "$work/odbcinst.ini"
+export ODBCSYSINI=$work
 pg_state=
 
 cleanup() {
   if [[ -n $pg_state && -f $pg_state/pg.env ]]; then
     bash "$root/scripts/pg-stop.sh" "$pg_state" >/dev/null 2>&1 || true
+  fi
+  if [[ -n $mariadb_state && -f $mariadb_state/mariadb.env ]]; then
+    bash "$root/scripts/mariadb-stop.sh" "$mariadb_state" >/dev/null 2>&1 || true
   fi
   if [[ ${BENCH_KEEP:-0} != 1 && ! -e $work/keep ]]; then rm -rf "$work"; else echo "work folder kept: $work" >&2; fi
 }
@@ -58,16 +81,19 @@ new_sqlite_repo() {  # FOLDER DSN
   bash "$root/scripts/new-repo.sh" "$1" "$2" >/dev/null
 }
 
-pg_driver() {
+# An ODBC driver library: where Debian puts it, else from the package list.
+odbc_driver() {  # LIBRARY PACKAGE
   local f
-  for f in /usr/lib/*/odbc/psqlodbca.so /usr/lib/odbc/psqlodbca.so; do
+  for f in /usr/lib/*/odbc/"$1" /usr/lib/odbc/"$1"; do
     [[ -e $f ]] && { echo "$f"; return 0; }
   done
-  dpkg -L odbc-postgresql 2>/dev/null | grep '/psqlodbca\.so$' | head -n 1
+  dpkg -L "$2" 2>/dev/null | grep -F "/$1" | head -n 1
 }
+pg_driver() { odbc_driver psqlodbca.so odbc-postgresql; }
+mariadb_driver() { odbc_driver libmaodbc.so odbc-mariadb; }
 
-new_pg_repo() {  # FOLDER DSN DATABASE
-  local folder=$1 dsn=$2 db=$3
+new_pg_repo() {  # FOLDER DSN DATABASE [OPTIONS]
+  local folder=$1 dsn=$2 db=$3 options=${4-$pg_options}
   mkdir -p "$folder"
   PGPASSWORD=$MR_PG_PASSWORD psql -h "$MR_PG_HOST" -p "$MR_PG_PORT" -U "$MR_PG_USER" -d postgres -q \
     -v ON_ERROR_STOP=1 -c "CREATE DATABASE $db" >/dev/null
@@ -81,6 +107,24 @@ Driver=$(pg_driver)
 Servername=$MR_PG_HOST
 Port=$MR_PG_PORT
 Database=$db
+$options
+INI
+}
+
+new_mariadb_repo() {  # FOLDER DSN DATABASE
+  local folder=$1 dsn=$2 db=$3
+  mkdir -p "$folder"
+  mariadb --defaults-file="$MR_MARIADB_DIR/client.cnf" -e "CREATE DATABASE $db"
+  cat "$root/db/mariadb/repository.sql" "$root/db/seed.sql" |
+    mariadb --defaults-file="$MR_MARIADB_DIR/client.cnf" "$db" >/dev/null
+  cat > "$folder/odbc.ini" <<INI
+[$dsn]
+Description=benchmark repository $db
+Driver=$(mariadb_driver)
+Server=$MR_MARIADB_HOST
+Port=$MR_MARIADB_PORT
+Database=$db
+Option=2
 INI
 }
 
@@ -101,6 +145,10 @@ measure() {  # PROGRAM N BACKEND RUN
   if [[ $backend == sqlite ]]; then
     new_sqlite_repo "$dir/imp" BENCHIMP
     new_sqlite_repo "$dir/floor" BENCHFLOOR
+  elif [[ $backend == mariadb ]]; then
+    user=$MR_MARIADB_USER password=$MR_MARIADB_PASSWORD
+    new_mariadb_repo "$dir/imp" BENCHIMP "b_${prog}_${n}_${run}_imp"
+    new_mariadb_repo "$dir/floor" BENCHFLOOR "b_${prog}_${n}_${run}_floor"
   else
     user=$MR_PG_USER password=$MR_PG_PASSWORD
     new_pg_repo "$dir/imp" BENCHIMP "b_${prog}_${n}_${run}_imp"
@@ -134,7 +182,7 @@ measure() {  # PROGRAM N BACKEND RUN
 
 # The time that counts: CPU time with SQLite, whose work runs inside the
 # process (wall time on a shared machine mostly measures the neighbours);
-# wall time with PostgreSQL, whose work runs in the server.
+# wall time with the servers, where the work runs.
 declare -A import_t floor_t
 report() {  # PROGRAM N BACKEND
   local prog=$1 n=$2 backend=$3 r iw fw ic fc pk rows=0 peak=0
@@ -156,6 +204,57 @@ report() {  # PROGRAM N BACKEND
   ratio=$(fmedian "${ratios[@]}")
   printf "%-8s %-10s %6d %8d %9.3f %9.3f %9.3f %9.3f %7s %8.1f\n" "$prog" "$backend" "$n" "$rows" "$iw" "$fw" \
     "$ic" "$fc" "$ratio" "$(python3 -c "print($peak / 1024)")"
+}
+
+# The import alone on PostgreSQL through a data source with OPTIONS: its wall
+# time, then, in a second run with every statement logged (which slows the
+# server), how many statements the server ran for it. Prints "seconds count".
+pg_import_alone() {  # PROGRAM N TAG OPTIONS
+  local prog=$1 n=$2 tag=$3 options=$4 dir=$work/pgopt-$1-$2-$3 params seconds=0 count=0 pass
+  mkdir -p "$dir"
+  params=$([[ $prog == xsdload ]] && echo xsd.params || echo dtd.params)
+  python3 "$root/bench/gen_${params%.params}.py" "$n" "$dir/input" BENCHIMP DEMO
+  local log=$MR_PG_DIR/server.log
+  for pass in timed counted; do
+    local db="o_${prog}_${n}_${tag}_$pass" before=0 t0 t1 status=0
+    new_pg_repo "$dir/$pass" BENCHIMP "$db" "$options"
+    if [[ $pass == counted ]]; then
+      PGPASSWORD=$MR_PG_PASSWORD psql -h "$MR_PG_HOST" -p "$MR_PG_PORT" -U "$MR_PG_USER" -d postgres -q \
+        -c "ALTER DATABASE $db SET log_statement = 'all'" >/dev/null
+      before=$(grep -c 'LOG:  \(statement\|execute\)' "$log" || true)
+    fi
+    t0=$(now)
+    (cd "$dir/input" && ODBCINI=$dir/$pass/odbc.ini "$bin/$prog" "$params" "$MR_PG_USER" "$MR_PG_PASSWORD" \
+       > "$dir/$pass.out" </dev/null) || status=$?
+    t1=$(now)
+    if [[ $status != 0 ]] || grep -q "rolled back\|Database error" "$dir/$pass.out"; then
+      echo "bench: $prog N=$n on PostgreSQL ($tag options) failed; see $dir/$pass.out" >&2
+      touch "$work/keep"
+      exit 1
+    fi
+    if [[ $pass == timed ]]; then
+      seconds=$(fsub "$t1" "$t0")
+    else
+      count=$(( $(grep -c 'LOG:  \(statement\|execute\)' "$log" || true) - before ))
+    fi
+  done
+  rm -rf "$dir"
+  echo "$seconds $count"
+}
+
+compare_pg_options() {  # N
+  local n=$1 prog ds dc ps pc
+  echo
+  echo "PostgreSQL data source options, the import alone at N=$n: wall seconds and statements the server ran"
+  printf "%-8s %9s %10s %9s %10s %8s\n" program def_wall def_stmts opt_wall opt_stmts saved
+  for prog in "${programs[@]}"; do
+    read -r ds dc < <(pg_import_alone "$prog" "$n" def "")
+    read -r ps pc < <(pg_import_alone "$prog" "$n" opt "$pg_options")
+    [[ -n ${pc:-} ]] || exit 1
+    printf "%-8s %9.3f %10d %9.3f %10d %7s%%\n" "$prog" "$ds" "$dc" "$ps" "$pc" \
+      "$(python3 -c "print('%.0f' % (100 * (1 - float('$ps') / float('$ds'))))")"
+  done
+  echo "(def: the driver's defaults; opt: $(tr '\n' ' ' <<<"$pg_options"| sed 's/ $//'))"
 }
 
 header() {
@@ -196,9 +295,28 @@ if [[ $pg_mode != no ]]; then
     header
     repeat=$pg_repeat
     for prog in "${programs[@]}"; do report "$prog" "$large" postgresql; done
+    [[ ${BENCH_PG_OPTIONS:-yes} == no ]] || compare_pg_options "$large"
   else
     rm -rf "$pg_state"
     pg_state=
     echo; echo "PostgreSQL: skipped (scripts/pg-start.sh could not start a server)"
+  fi
+fi
+
+if [[ $mariadb_mode != no ]]; then
+  if [[ -z $(mariadb_driver) ]] || ! command -v mariadb >/dev/null; then
+    echo; echo "MariaDB: skipped (no MariaDB ODBC driver or mariadb client)"
+  elif mariadb_state=$(mktemp -d /tmp/mr-bench-mariadb.XXXXXX) &&
+    bash "$root/scripts/mariadb-start.sh" "$mariadb_state" >/dev/null 2>&1; then
+    # shellcheck disable=SC1091
+    source "$mariadb_state/mariadb.env"
+    echo
+    header
+    repeat=$mariadb_repeat
+    for prog in "${programs[@]}"; do report "$prog" "$large" mariadb; done
+  else
+    rm -rf "$mariadb_state"
+    mariadb_state=
+    echo; echo "MariaDB: skipped (scripts/mariadb-start.sh could not start a server)"
   fi
 fi

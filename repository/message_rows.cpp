@@ -223,7 +223,7 @@ void updateNextElementId(RepositoryContext& ctx) {
   std::string sql = format("UPDATE %sPROJECT SET NEXT_ID=%d WHERE PROJECT_KEY=%d", ctx.prefix().c_str(),
                            ctx.nextElementId, ctx.projectKey);
   detail::prepare(ctx, sql, "SQLPrepare", "updateNextElementId");
-  detail::executeAndClose(ctx, true, "SQLExecute", "SQLFreeStmt", "updateNextElementId");
+  detail::executeAndClose(ctx, true, "SQLExecute", "SQLFreeStmt", "updateNextElementId", true);
   ctx.rs.con.print("updated NEXT_ID entry in PROJECT table to %d\n", ctx.nextElementId);
 }
 
@@ -235,7 +235,7 @@ void updateParserType(RepositoryContext& ctx) {
   detail::prepare(ctx, sql, "SQLPrepare", "updateParserType");
   // dtdload leaves the row alone once the run has an error.
   const bool execute = !(ctx.isDtd() && ctx.rs.errSw);
-  detail::executeAndClose(ctx, execute, "SQLExecute", "SQLFreeStmt", "updateParserType");
+  detail::executeAndClose(ctx, execute, "SQLExecute", "SQLFreeStmt", "updateParserType", true);
   ctx.rs.con.print("updated parser type to XML in M_ATTRIBUTE table\n");
 }
 

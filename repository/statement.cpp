@@ -163,9 +163,13 @@ SQLRETURN prepareRow(RepositoryContext& ctx, RunText which, const std::string& t
 }
 
 SQLRETURN executeAndClose(RepositoryContext& ctx, bool allBound, const char* execOperation,
-                          const char* closeOperation, const char* routine) {
+                          const char* closeOperation, const char* routine, bool noRowIsNoData) {
   if (allBound && !ctx.rs.parms.reportOnly) {
-    const SQLRETURN rc = SQLExecute(ctx.activeStmt());
+    SQLRETURN rc = SQLExecute(ctx.activeStmt());
+    SQLLEN rows = -1;
+    if (rc == SQL_SUCCESS && noRowIsNoData && SQLRowCount(ctx.activeStmt(), &rows) == SQL_SUCCESS && rows == 0) {
+      rc = SQL_NO_DATA;
+    }
     reportStmtError(ctx, rc, execOperation, routine);
   }
   const SQLRETURN closeRc = closeStatement(ctx, closeOperation, routine);
@@ -175,6 +179,11 @@ SQLRETURN executeAndClose(RepositoryContext& ctx, bool allBound, const char* exe
 SQLRETURN closeStatement(RepositoryContext& ctx, const char* operation, const char* routine) {
   const SQLRETURN rc = SQLFreeStmt(ctx.activeStmt(), SQL_CLOSE);
   reportStmtError(ctx, rc, operation, routine);
+  // The shared statement's parameters stay bound across a close to buffers
+  // of the caller's frame, which dies; a driver that sends every bound
+  // parameter with the next statement (MariaDB's direct execution) would
+  // read them. Kept statements bind their own buffers and stay bound.
+  if (ctx.current == nullptr) SQLFreeStmt(ctx.stmt.get(), SQL_RESET_PARAMS);
   ctx.current = nullptr;
   return rc;
 }

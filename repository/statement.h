@@ -85,8 +85,10 @@ SQLRETURN prepareRow(RepositoryContext& ctx, RunText which, const std::string& t
 // Executes (unless report-only, or a value was refused) and closes the
 // statement, reporting both; returns the close's code, or -1 when a value
 // was refused so that no "Created" line claims a row that was never sent.
+// With noRowIsNoData an execution that reached no row counts as SQL_NO_DATA
+// even where the driver returns SQL_SUCCESS for it (MariaDB's does).
 SQLRETURN executeAndClose(RepositoryContext& ctx, bool allBound, const char* execOperation,
-                          const char* closeOperation, const char* routine);
+                          const char* closeOperation, const char* routine, bool noRowIsNoData = false);
 
 // Closes the statement in progress (SQL_CLOSE: its cursor, not the prepared
 // statement) and reports the result.

@@ -7,6 +7,7 @@ packages=(
   cmake g++ sqlite3 uuid-dev
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql
   postgresql
+  mariadb-server odbc-mariadb
   googletest libgtest-dev
   clang libclang-rt-14-dev
   dpkg-dev file lintian groff-base man-db

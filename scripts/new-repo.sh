@@ -15,11 +15,18 @@
 #     none is written anywhere. SCHEMA is a plain SQL identifier; as the
 #     server folds unquoted names, the schema is made in lower case, and the
 #     programs find it under either spelling.
-# Both write FOLDER/odbc.ini with data source DSN (default MRDEMO). Point the
+#   new-repo.sh --engine mariadb --host HOST [--port PORT] --user USER
+#               --schema SCHEMA [--dsn DSN] FOLDER [DSN]
+#     MariaDB: a database is the schema: creates database SCHEMA (or uses it
+#     when it exists and holds no repository table), its tables and the
+#     seed; on a failure it removes what it made. The password comes from
+#     the environment (MYSQL_PWD) or the client's option files (~/.my.cnf),
+#     never from the command line; none is written anywhere.
+# Each writes FOLDER/odbc.ini with data source DSN (default MRDEMO). Point the
 # driver manager at it before running the programs:
 #   export ODBCINI=FOLDER/odbc.ini
-# MR_SQLITE_DRIVER / MR_PG_DRIVER name the ODBC driver library when it is
-# not where Debian puts it.
+# MR_SQLITE_DRIVER / MR_PG_DRIVER / MR_MARIADB_DRIVER name the ODBC driver
+# library when it is not where Debian puts it.
 #
 # Exit status: 0 done; 1 failed (driver missing, database error: nothing
 # was created); 2 usage or an argument refused; 3 the schema holds
@@ -30,13 +37,13 @@
 # source lines); a new engine adds those and its name to "engines".
 set -euo pipefail
 
-engines=(sqlite postgresql)
+engines=(sqlite postgresql mariadb)
 
 usage() {  # STATUS
   if [[ $1 -eq 0 ]]; then
-    sed -n '6,17p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+    sed -n '6,24p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
   else
-    sed -n '6,17p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+    sed -n '6,24p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
   fi
   exit "$1"
 }
@@ -214,6 +221,60 @@ Protocol=7.4-1
 CommLog=0
 Debug=0
 ConnSettings=SET search_path TO "$schema"
+INI
+}
+
+# ---- MariaDB: a database of its own, which is the repository's schema.
+mariadb_check() {
+  [[ -z $database ]] || refuse "the MariaDB form takes no --database: its --schema is the database"
+  require_args MariaDB host user schema
+  check_server_args 3306
+}
+
+# The mariadb client without prompts; the password from MYSQL_PWD or the
+# option files, so no value is read as an option.
+my_sql() {
+  mariadb --host="$host" --port="$port" --user="$user" --connect-timeout="${MR_CONNECT_TIMEOUT:-15}" \
+    --batch --skip-column-names "$@"
+}
+
+mariadb_create() {
+  command -v mariadb >/dev/null || fail "mariadb not found (install mariadb-client)"
+  driver=$(find_driver "${MR_MARIADB_DRIVER:-}" libmaodbc.so odbc-mariadb)
+  local names found existed
+  names=$(table_names mariadb | sed "s/.*/'&'/" | paste -sd, -)
+  existed=$(my_sql -e "SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '$schema'") ||
+    fail "cannot reach the server on $host:$port as $user"
+  found=$(my_sql -e "SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME SEPARATOR ', ') FROM information_schema.TABLES
+    WHERE TABLE_SCHEMA = '$schema' AND TABLE_NAME IN ($names)") || fail "cannot read the tables of database $schema"
+  if [[ -n $found && $found != NULL ]]; then
+    echo "new-repo: database $schema holds repository tables already ($found); nothing was changed" >&2
+    exit 3
+  fi
+  # Its tables are made outside any transaction (the server commits each
+  # definition), so a failure removes what was made.
+  if ! { [[ $existed == 1 ]] || my_sql -e "CREATE DATABASE $schema"; } ||
+     ! cat "$defs/mariadb/repository.sql" "$defs/seed.sql" | my_sql "$schema" >/dev/null; then
+    if [[ $existed == 1 ]]; then
+      my_sql "$schema" -e "DROP TABLE IF EXISTS $(table_names mariadb | paste -sd, -)" >/dev/null 2>&1 || true
+    else
+      my_sql -e "DROP DATABASE IF EXISTS $schema" >/dev/null 2>&1 || true
+    fi
+    fail "could not create the repository in database $schema; nothing was left"
+  fi
+  echo "repository database $schema on $host:$port (SCHEMA=$schema)"
+}
+
+# Option 2 (found rows): an UPDATE reports the rows it matched, also those
+# that already held the value, which is what the importers check.
+mariadb_entry() {
+  cat <<INI
+Description=Message repository in database $schema on $host:$port
+Driver=$driver
+Server=$host
+Port=$port
+Database=$schema
+Option=2
 INI
 }
 

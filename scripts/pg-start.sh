@@ -34,21 +34,7 @@ if [[ $(id -u) -eq 0 ]]; then
   run_as=(runuser -u postgres --)
 fi
 
-free_port() {
-  python3 - <<'PY' 2>/dev/null && return 0
-import socket
-s = socket.socket()
-s.bind(("127.0.0.1", 0))
-print(s.getsockname()[1])
-s.close()
-PY
-  local p
-  for p in $(seq 55432 55532); do
-    if ! (exec 3<>/dev/tcp/127.0.0.1/$p) 2>/dev/null; then echo "$p"; return 0; fi
-  done
-  return 1
-}
-port=$(free_port)
+port=$(bash "$(dirname "${BASH_SOURCE[0]}")/free-port.sh" 55432)
 
 data=$state_dir/data
 sock=$state_dir/sock

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and
-# the sanitizers into build-test/, starts a throwaway PostgreSQL server and
-# runs the bounded fuzz run, then every test with ctest (MR_FUZZ_SECONDS per
+# the sanitizers into build-test/, starts a throwaway PostgreSQL server and a
+# throwaway MariaDB server and runs the bounded fuzz run, then every test with ctest (MR_FUZZ_SECONDS per
 # target, default 60; 0 skips it). Arguments go to ctest. Fails when either
 # fails.
 set -euo pipefail
@@ -16,9 +16,11 @@ cmake -S "$root" -B "$build" -DMR_WERROR=ON -DMR_SANITIZE=ON -DCMAKE_BUILD_TYPE=
 cmake --build "$build" -j"$jobs"
 
 pg_state=$(mktemp -d /tmp/mr-pg.XXXXXX)
+mariadb_state=$(mktemp -d /tmp/mr-mariadb.XXXXXX)
 cleanup() {
   bash "$root/scripts/pg-stop.sh" "$pg_state" >/dev/null 2>&1 || true
-  rm -rf "$pg_state"
+  bash "$root/scripts/mariadb-stop.sh" "$mariadb_state" >/dev/null 2>&1 || true
+  rm -rf "$pg_state" "$mariadb_state"
 }
 trap cleanup EXIT
 bash "$root/scripts/pg-start.sh" "$pg_state" >/dev/null
@@ -26,10 +28,19 @@ set -a
 # shellcheck disable=SC1091
 source "$pg_state/pg.env"
 set +a
+# A MariaDB server that cannot start skips its cases (fails them in CI).
+if bash "$root/scripts/mariadb-start.sh" "$mariadb_state" >/dev/null; then
+  set -a
+  # shellcheck disable=SC1091
+  source "$mariadb_state/mariadb.env"
+  set +a
+else
+  echo "test.sh: the MariaDB server did not start; its cases are skipped" >&2
+fi
 
-# In CI a missing PostgreSQL server must fail the PostgreSQL cases, not skip them.
+# In CI a missing server must fail its cases, not skip them.
 if [[ -n ${CI:-} ]]; then
-  export MR_REQUIRE_PG=1
+  export MR_REQUIRE_PG=1 MR_REQUIRE_MARIADB=1
 fi
 
 # The bounded fuzz run goes first so that ctest's summary closes the output.

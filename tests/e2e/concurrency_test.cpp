@@ -1,4 +1,4 @@
-// Two imports into the same message set at once, on PostgreSQL: both start
+// Two imports into the same message set at once, on each server: both start
 // from the same identifiers, the repository's keys let only one commit, the
 // other fails on a key and rolls back, and no identifier is used twice.
 #include <gtest/gtest.h>
@@ -33,16 +33,21 @@ std::string startingId(const std::string& out) {
   return std::regex_search(out, m, kGathered) ? m[1].str() : "";
 }
 
-class ConcurrencyTest : public PostgresTest {
+class ConcurrencyTest : public E2eTest {
  protected:
   void SetUp() override {
-    PostgresTest::SetUp();
+    E2eTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     repo().writeFile("in.xsd", kSchema);
     repo().writeFile("in.dtd", kDtd);
     // The message row is one of the last rows of an import: holding the
     // winner there keeps both transactions open at the same time.
     const std::string s = repo().schema();
+    if (backend() == Backend::Mariadb) {
+      ASSERT_TRUE(exec("CREATE TRIGGER " + s + ".linger AFTER INSERT ON " + s +
+                       ".M_MESSAGE FOR EACH ROW SET @slept = SLEEP(1)"));
+      return;
+    }
     ASSERT_TRUE(exec("CREATE FUNCTION " + s +
                      ".linger() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(1); RETURN NEW; END $$"));
     ASSERT_TRUE(exec("CREATE TRIGGER linger AFTER INSERT ON " + s + ".M_MESSAGE FOR EACH ROW EXECUTE FUNCTION " + s +
@@ -86,8 +91,9 @@ TEST_F(ConcurrencyTest, OneOfTwoSimultaneousImportsCommitsTheOtherRollsBack) {
     EXPECT_EQ(won.status, 0) << won.out;
     EXPECT_EQ(won.out.find("*****Database error"), std::string::npos) << won.out;
     EXPECT_EQ(lost.status, 120) << lost.out;
-    // A key the winner holds (23505), or a deadlock the server broke (40P01).
-    EXPECT_TRUE(matches(lost.out, R"([\s\S]*\n\*\*\*\*\*Database error -1 during \w+ in routine \w+ SQLSTATE (23505|40P01)\n[\s\S]*)"))
+    // A key the winner holds (23505; MariaDB 23000), or a deadlock the
+    // server broke (40P01; MariaDB 40001).
+    EXPECT_TRUE(matches(lost.out, R"([\s\S]*\n\*\*\*\*\*Database error -1 during \w+ in routine \w+ SQLSTATE (23505|40P01|23000|40001)\n[\s\S]*)"))
         << lost.out;
     EXPECT_TRUE(hasLine(lost.out, "***** Database changes have been rolled back")) << lost.out;
     ++committed;
@@ -111,6 +117,8 @@ TEST_F(ConcurrencyTest, OneOfTwoSimultaneousImportsCommitsTheOtherRollsBack) {
         << table;
   }
 }
+
+MR_E2E_SERVER_BACKENDS(ConcurrencyTest);
 
 }  // namespace
 }  // namespace e2e

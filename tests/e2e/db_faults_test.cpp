@@ -1,10 +1,12 @@
-// Database faults during an import, on both databases: an insert the
+// Database faults during an import, on every database: an insert the
 // database refuses, the server ending the connection, a commit that fails.
 // Each time the run reports the error, ends with its status, and leaves no
 // row of its own behind.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -55,6 +57,10 @@ class DbFaultsTest : public E2eTest {
     if (backend() == Backend::Sqlite) {
       ASSERT_TRUE(exec("CREATE TRIGGER " + s + ".on_note BEFORE INSERT ON M_ELEMENT WHEN RTRIM(NEW.NAME) = 'note' " +
                        "BEGIN " + action + "; END"));
+    } else if (backend() == Backend::Mariadb) {
+      ASSERT_TRUE(exec("CREATE TRIGGER " + s + ".on_note BEFORE INSERT ON " + s +
+                       ".M_ELEMENT FOR EACH ROW BEGIN IF RTRIM(NEW.NAME) = 'note' THEN " + action +
+                       "; END IF; END"));
     } else {
       ASSERT_TRUE(exec("CREATE FUNCTION " + s + ".on_note() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN " + action +
                        "; RETURN NEW; END $$"));
@@ -71,9 +77,12 @@ class DbFaultsTest : public E2eTest {
 };
 
 TEST_P(DbFaultsTest, RefusedInsertRollsTheWholeRunBack) {
-  onNoteInsert(backend() == Backend::Sqlite ? "SELECT RAISE(ABORT, 'note refused')"
-                                            : "RAISE EXCEPTION 'note refused'");
-  const std::string state = backend() == Backend::Sqlite ? "HY000" : "P0001";
+  onNoteInsert(backend() == Backend::Sqlite     ? "SELECT RAISE(ABORT, 'note refused')"
+               : backend() == Backend::Mariadb ? "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'note refused'"
+                                               : "RAISE EXCEPTION 'note refused'");
+  const std::string state = backend() == Backend::Sqlite     ? "HY000"
+                            : backend() == Backend::Mariadb ? "45000"
+                                                            : "P0001";
   for (const Importer& imp : kImporters) {
     SCOPED_TRACE(imp.program);
     RunResult r = import(imp);
@@ -86,6 +95,10 @@ TEST_P(DbFaultsTest, RefusedInsertRollsTheWholeRunBack) {
 }
 
 TEST_P(DbFaultsTest, FailedCommitLeavesNoRow) {
+  if (backend() == Backend::Mariadb) {
+    GTEST_SKIP() << "InnoDB checks every constraint at its statement and has no deferred trigger: "
+                    "no commit can be refused";
+  }
   const std::string s = repo().schema();
   if (backend() == Backend::Sqlite) {
     // A deferred foreign key that the message row breaks, checked only at
@@ -144,6 +157,39 @@ TEST_F(PostgresTest, ConnectionEndedDuringImportLeavesNoRow) {
     const std::string p = repo().prefix();
     EXPECT_EQ(query("SELECT (SELECT COUNT(*) FROM " + p + "M_ELEMENT), (SELECT COUNT(*) FROM " + p +
                     "M_TYPE), (SELECT COUNT(*) FROM " + p + "M_ATTRIBUTE), (SELECT NEXT_ID FROM " + p + "PROJECT)"),
+              (Rows{{"0", "0", "1", "1000"}}));
+  }
+}
+
+// Another session kills the import's connection while the server works on
+// the row "note" (MariaDB cannot end a session from its own trigger).
+TEST_F(MariadbTest, ConnectionKilledFromAnotherSessionLeavesNoRow) {
+  const std::string s = repo().schema();
+  ASSERT_TRUE(exec("CREATE TRIGGER " + s + ".on_note BEFORE INSERT ON " + s +
+                   ".M_ELEMENT FOR EACH ROW BEGIN IF RTRIM(NEW.NAME) = 'note' THEN SET @slept = SLEEP(30); END IF; END"));
+  for (const Importer& imp : kImporters) {
+    SCOPED_TRACE(imp.program);
+    repo().writeFile(imp.file, imp.content);
+    repo().writeParams("run.params", std::string("ROOTELEMENT=order\n[FILELIST]\n") + imp.file + "\n");
+    Process p = repo().start(imp.program, {"run.params"});
+    // The import's session, once it sleeps in the trigger.
+    Rows victim;
+    for (int i = 0; i < 400 && victim.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      victim = query("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '" + s +
+                     "' AND ID <> CONNECTION_ID() AND STATE = 'User sleep'");
+    }
+    ASSERT_EQ(victim.size(), 1u) << "the import never reached the row \"note\"";
+    EXPECT_EQ(repo().tryExec("KILL CONNECTION " + victim[0][0]), "");
+    RunResult r = repo().wait(p, std::chrono::seconds(60));
+    EXPECT_EQ(r.status, 120) << r.out;
+    // The connection is gone (08S01, as on PostgreSQL).
+    EXPECT_TRUE(hasLine(r.out, "*****Database error -1 during SQLExecute in routine createElement SQLSTATE 08S01"))
+        << r.out;
+    EXPECT_TRUE(hasLine(r.out, "***** Database changes have been rolled back")) << r.out;
+    const std::string p2 = repo().prefix();
+    EXPECT_EQ(query("SELECT (SELECT COUNT(*) FROM " + p2 + "M_ELEMENT), (SELECT COUNT(*) FROM " + p2 +
+                    "M_TYPE), (SELECT COUNT(*) FROM " + p2 + "M_ATTRIBUTE), (SELECT NEXT_ID FROM " + p2 + "PROJECT)"),
               (Rows{{"0", "0", "1", "1000"}}));
   }
 }

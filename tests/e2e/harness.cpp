@@ -69,15 +69,21 @@ std::vector<std::string> splitScript(const std::string& text) {
 }
 
 // The driver's shared library, named directly in odbc.ini so that no
-// system odbcinst.ini is needed. MR_SQLITE_DRIVER / MR_PG_DRIVER override.
+// system odbcinst.ini is needed. MR_SQLITE_DRIVER / MR_PG_DRIVER /
+// MR_MARIADB_DRIVER override.
 std::string findDriver(Backend b) {
-  const bool sqlite = b == Backend::Sqlite;
-  std::string over = envOr(sqlite ? "MR_SQLITE_DRIVER" : "MR_PG_DRIVER");
-  if (!over.empty()) return over;
+  struct Known {
+    const char* overrideVar;
+    std::vector<std::string> names;
+    const char* package;
+  };
   // The ANSI psqlODBC driver: the programs pass 8-bit text, not wide.
-  const std::vector<std::string> names =
-      sqlite ? std::vector<std::string>{"libsqlite3odbc.so"}
-             : std::vector<std::string>{"psqlodbca.so", "psqlodbcw.so"};
+  const Known known = b == Backend::Sqlite     ? Known{"MR_SQLITE_DRIVER", {"libsqlite3odbc.so"}, "libsqliteodbc"}
+                      : b == Backend::Postgres ? Known{"MR_PG_DRIVER", {"psqlodbca.so", "psqlodbcw.so"}, "odbc-postgresql"}
+                                               : Known{"MR_MARIADB_DRIVER", {"libmaodbc.so"}, "odbc-mariadb"};
+  std::string over = envOr(known.overrideVar);
+  if (!over.empty()) return over;
+  const auto& names = known.names;
   std::vector<fs::path> dirs;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator("/usr/lib", ec)) {
@@ -92,9 +98,9 @@ std::string findDriver(Backend b) {
     }
   }
   // Last resort: ask the package manager where the driver went.
-  const char* cmd = sqlite ? "dpkg -L libsqliteodbc 2>/dev/null" : "dpkg -L odbc-postgresql 2>/dev/null";
+  const std::string cmd = std::string("dpkg -L ") + known.package + " 2>/dev/null";
   std::string found;
-  if (FILE* p = ::popen(cmd, "r")) {
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
     char line[1024];
     while (found.empty() && std::fgets(line, sizeof line, p) != nullptr) {
       std::string s(line);
@@ -110,8 +116,19 @@ std::string findDriver(Backend b) {
   return found;
 }
 
+// "key=value" lines as the ";"-separated form of a connection string.
+std::string connectionPairs(const std::string& lines) {
+  std::string out;
+  std::istringstream in(lines);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) out += ";" + line;
+  }
+  return out;
+}
+
 // A schema name from the test's name: lower case (PostgreSQL folds unquoted
-// names), letters, digits and "_", unique per process and run, under 63.
+// names), letters, digits and "_", unique per process and run, under 63
+// (MariaDB allows 64).
 std::string schemaNameFor(const std::string& label) {
   std::string s = "t_";
   for (char c : label) {
@@ -160,7 +177,17 @@ struct Repository::Odbc {
   }
 };
 
-const char* backendName(Backend b) { return b == Backend::Sqlite ? "Sqlite" : "Postgres"; }
+const char* backendName(Backend b) {
+  switch (b) {
+    case Backend::Sqlite:
+      return "Sqlite";
+    case Backend::Postgres:
+      return "Postgres";
+    case Backend::Mariadb:
+      return "Mariadb";
+  }
+  return "?";
+}
 
 void PrintTo(Backend b, std::ostream* os) { *os << backendName(b); }
 
@@ -178,6 +205,22 @@ std::optional<PgSettings> pgSettings() {
 }
 
 bool postgresRequired() { return envOr("MR_REQUIRE_PG") == "1"; }
+
+std::optional<MariadbSettings> mariadbSettings() {
+  MariadbSettings s;
+  s.port = envOr("MR_MARIADB_PORT");
+  if (s.port.empty()) return std::nullopt;
+  s.host = envOr("MR_MARIADB_HOST", "127.0.0.1");
+  s.user = envOr("MR_MARIADB_USER", "mr_test");
+  s.password = envOr("MR_MARIADB_PASSWORD");
+  s.socket = envOr("MR_MARIADB_SOCKET");
+  s.dir = envOr("MR_MARIADB_DIR");
+  return s;
+}
+
+bool mariadbRequired() { return envOr("MR_REQUIRE_MARIADB") == "1"; }
+
+std::string driverPath(Backend b) { return findDriver(b); }
 
 std::string programPath(const std::string& program) {
   return (fs::path(MR_BIN_DIR) / program).string();
@@ -201,19 +244,26 @@ Repository::Repository(Backend backend, const std::string& label)
   // unixODBC reads the system odbcinst.ini from ODBCSYSINI: an empty one
   // keeps the machine's driver registrations out of the tests.
   writeBytes(fs::path(root_) / "odbcinst.ini", "");
-  ok_ = backend == Backend::Sqlite ? createSqlite(root_) : createPostgres(label);
+  // The harness's own connections too: psqlODBC takes process-wide log
+  // settings from its registration there, and Debian's leaves a
+  // psqlodbc_*.log in /tmp at every disconnect.
+  ::setenv("ODBCSYSINI", root_.c_str(), 1);
+  ok_ = backend == Backend::Sqlite     ? createSqlite(root_)
+        : backend == Backend::Postgres ? createPostgres(label)
+                                       : createMariadb(label);
   if (!ok_ && problem_.empty()) problem_ = "repository not created";
 }
 
 Repository::~Repository() {
-  if (backend_ == Backend::Postgres && odbc_->connected && !schema_.empty() && !keep_) {
-    tryExec("DROP SCHEMA " + schema_ + " CASCADE");
+  const bool server = backend_ != Backend::Sqlite;
+  if (server && odbc_->connected && !schema_.empty() && !keep_) {
+    tryExec((backend_ == Backend::Postgres ? "DROP SCHEMA " : "DROP DATABASE ") + schema_ +
+            (backend_ == Backend::Postgres ? " CASCADE" : ""));
   }
   odbc_.reset();
   if (keep_) {
-    std::fprintf(stderr, "e2e: kept %s%s%s\n", root_.c_str(),
-                 backend_ == Backend::Postgres ? " and schema " : "",
-                 backend_ == Backend::Postgres ? schema_.c_str() : "");
+    std::fprintf(stderr, "e2e: kept %s%s%s\n", root_.c_str(), server ? " and schema " : "",
+                 server ? schema_.c_str() : "");
   } else if (!root_.empty()) {
     std::error_code ec;
     fs::remove_all(root_, ec);
@@ -304,9 +354,10 @@ bool Repository::createPostgres(const std::string& label) {
   writeBytes(fs::path(root_) / "odbc.ini",
              "[" + dsn_ + "]\nDescription=message repository for one test\nDriver=" + driver +
                  "\nServername=" + pg->host + "\nPort=" + pg->port + "\nDatabase=" + pg->database +
-                 "\nConnSettings=SET search_path TO " + schema_ + "\n");
+                 "\nConnSettings=SET search_path TO " + schema_ + "\n" + kPgDataSourceOptions);
   if (!connect("DRIVER=" + driver + ";Servername=" + pg->host + ";Port=" + pg->port +
-               ";Database=" + pg->database + ";UID=" + pg->user + ";PWD=" + pg->password)) {
+               ";Database=" + pg->database + connectionPairs(kPgDataSourceOptions) + ";UID=" + pg->user +
+               ";PWD=" + pg->password)) {
     return false;
   }
   std::string err = execute("CREATE SCHEMA " + schema_, nullptr);
@@ -316,6 +367,38 @@ bool Repository::createPostgres(const std::string& label) {
     return false;
   }
   return runScript((fs::path(MR_DB_DIR) / "postgresql" / "repository.sql").string()) &&
+         runScript((fs::path(MR_DB_DIR) / "seed.sql").string());
+}
+
+bool Repository::createMariadb(const std::string& label) {
+  auto my = mariadbSettings();
+  if (!my) {
+    problem_ = "no MariaDB server configured (MR_MARIADB_PORT unset; scripts/test.sh starts one)";
+    return false;
+  }
+  std::string driver = findDriver(Backend::Mariadb);
+  if (driver.empty()) {
+    problem_ = "MariaDB ODBC driver (libmaodbc.so) not found; install odbc-mariadb";
+    return false;
+  }
+  // MariaDB's schema is a database: one per test, named in the DSN.
+  schema_ = schemaNameFor(label);
+  user_ = my->user;
+  password_ = my->password;
+  writeBytes(fs::path(root_) / "odbc.ini", "[" + dsn_ + "]\nDescription=message repository for one test\nDriver=" +
+                                               driver + "\nServer=" + my->host + "\nPort=" + my->port +
+                                               "\nDatabase=" + schema_ + "\n" + kMariadbDataSourceOptions);
+  if (!connect("DRIVER=" + driver + ";Server=" + my->host + ";Port=" + my->port + ";UID=" + my->user +
+               ";PWD=" + my->password)) {
+    return false;
+  }
+  std::string err = execute("CREATE DATABASE " + schema_, nullptr);
+  if (err.empty()) err = execute("USE " + schema_, nullptr);
+  if (!err.empty()) {
+    problem_ = "cannot create database " + schema_ + ": " + err;
+    return false;
+  }
+  return runScript((fs::path(MR_DB_DIR) / "mariadb" / "repository.sql").string()) &&
          runScript((fs::path(MR_DB_DIR) / "seed.sql").string());
 }
 
@@ -333,6 +416,12 @@ void Repository::addDataSourceSettings(const std::string& lines) const {
   std::ofstream out(fs::path(root_) / "odbc.ini", std::ios::binary | std::ios::app);
   out << lines;
   EXPECT_TRUE(static_cast<bool>(out)) << "cannot extend odbc.ini";
+}
+
+void Repository::addDriverRegistration(const std::string& text) const {
+  std::ofstream out(fs::path(root_) / "odbcinst.ini", std::ios::binary | std::ios::app);
+  out << text;
+  EXPECT_TRUE(static_cast<bool>(out)) << "cannot extend odbcinst.ini";
 }
 
 std::string Repository::writeFile(const std::string& name, const std::string& content) const {
@@ -536,6 +625,13 @@ void RepositoryAccess::openRepository(Backend b) {
     }
     GTEST_SKIP() << "no PostgreSQL server configured (run scripts/test.sh, or source the pg.env "
                     "that scripts/pg-start.sh writes)";
+  }
+  if (b == Backend::Mariadb && !mariadbSettings()) {
+    if (mariadbRequired()) {
+      FAIL() << "MR_REQUIRE_MARIADB=1 but no MariaDB server is configured (MR_MARIADB_PORT unset)";
+    }
+    GTEST_SKIP() << "no MariaDB server configured (run scripts/test.sh, or source the mariadb.env "
+                    "that scripts/mariadb-start.sh writes)";
   }
   repo_ = std::make_unique<Repository>(b, label);
   ASSERT_TRUE(repo_->ok()) << backendName(b) << " repository: " << repo_->problem();

@@ -1,6 +1,6 @@
-// End-to-end harness: a fresh repository per test (an SQLite file or a
-// PostgreSQL schema), the built programs run against it through a private
-// odbc.ini, and its rows read back through ODBC.
+// End-to-end harness: a fresh repository per test (an SQLite file, a
+// PostgreSQL schema or a MariaDB database), the built programs run against
+// it through a private odbc.ini, and its rows read back through ODBC.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,12 +15,17 @@
 
 namespace e2e {
 
-enum class Backend { Sqlite, Postgres };
+enum class Backend { Sqlite, Postgres, Mariadb };
 
-// "Sqlite" or "Postgres": the suffix of the test names.
+// "Sqlite", "Postgres" or "Mariadb": the suffix of the test names.
 const char* backendName(Backend b);
 // Lets GoogleTest print a Backend by name.
 void PrintTo(Backend b, std::ostream* os);
+
+// The SQLSTATE that a driver's diagnostic gives after SQL_NO_DATA: none on
+// SQLite and PostgreSQL, whose drivers keep no record for it, "00000" from
+// MariaDB's, which does.
+inline const char* noDataState(Backend b) { return b == Backend::Mariadb ? "00000" : ""; }
 
 // Stands for a NULL column in query results.
 inline constexpr const char* kNull = "<NULL>";
@@ -66,6 +71,38 @@ std::optional<PgSettings> pgSettings();
 // True when MR_REQUIRE_PG=1: a missing server is then a failure, not a skip.
 bool postgresRequired();
 
+// The psqlODBC data source options every data source of the project
+// carries, one "key=value" per line: rollback of the whole transaction on an
+// error (one round trip per statement, no savepoint around each) and no
+// communication or debug log files.
+inline constexpr const char* kPgDataSourceOptions = "Protocol=7.4-1\nCommLog=0\nDebug=0\n";
+
+// The MariaDB ODBC data source options every data source of the project
+// carries: an UPDATE reports the rows it matched, not only those it changed
+// (the found-rows flag, 2), so that setting a value a row already holds
+// still counts as reaching the row.
+inline constexpr const char* kMariadbDataSourceOptions = "Option=2\n";
+
+// Settings of the throwaway MariaDB server, from the environment that
+// scripts/mariadb-start.sh writes (MR_MARIADB_HOST, MR_MARIADB_PORT,
+// MR_MARIADB_USER, MR_MARIADB_PASSWORD; MR_MARIADB_SOCKET, MR_MARIADB_DIR).
+struct MariadbSettings {
+  std::string host;
+  std::string port;
+  std::string user;
+  std::string password;
+  std::string socket;
+  std::string dir;
+};
+std::optional<MariadbSettings> mariadbSettings();
+
+// True when MR_REQUIRE_MARIADB=1: a missing server is then a failure.
+bool mariadbRequired();
+
+// The ODBC driver library of a backend as the harness finds it ("" when
+// missing).
+std::string driverPath(Backend b);
+
 // Absolute path of a built program in build/bin.
 std::string programPath(const std::string& program);
 
@@ -103,7 +140,8 @@ class Repository {
   const std::string& user() const { return user_; }
   const std::string& password() const { return password_; }
   // Schema that holds the tables: "main" on SQLite, the test's own schema
-  // on PostgreSQL (there the DSN's search_path points at it as well).
+  // on PostgreSQL (there the DSN's search_path points at it as well), the
+  // test's own database on MariaDB (the DSN's database too).
   const std::string& schema() const { return schema_; }
   std::string prefix() const { return schema_ + "."; }
 
@@ -116,6 +154,9 @@ class Repository {
   // Appends "key=value" lines to this repository's data source in odbc.ini
   // (driver options such as FKSupport=1 for the SQLite driver).
   void addDataSourceSettings(const std::string& lines) const;
+  // Appends text to the private odbcinst.ini (empty at first), where data
+  // sources may find drivers registered by name as on a user's machine.
+  void addDriverRegistration(const std::string& text) const;
   // Writes one file into dir() and returns its absolute path.
   std::string writeFile(const std::string& name, const std::string& content) const;
   // Data source, user, password and schema: the tools' command line tail.
@@ -145,6 +186,7 @@ class Repository {
  private:
   bool createSqlite(const std::string& root);
   bool createPostgres(const std::string& label);
+  bool createMariadb(const std::string& label);
   bool connect(const std::string& connString);
   bool runScript(const std::string& path);
   std::string execute(const std::string& sql, Rows* rows);
@@ -179,7 +221,7 @@ class RepositoryAccess {
 
  protected:
   // Makes the repository; skips the test when the backend is not available
-  // (a failure instead for PostgreSQL when MR_REQUIRE_PG=1).
+  // (a failure instead when MR_REQUIRE_PG=1 or MR_REQUIRE_MARIADB=1).
   void openRepository(Backend b);
   void closeRepository() { repo_.reset(); }
 
@@ -187,8 +229,8 @@ class RepositoryAccess {
   std::unique_ptr<Repository> repo_;
 };
 
-// Base of TEST_P suites that run on both databases; instantiate the suite
-// with MR_E2E_BOTH_BACKENDS(Suite).
+// Base of TEST_P suites that run on every database; instantiate the suite
+// with MR_E2E_ALL_BACKENDS(Suite) (or its older name MR_E2E_BOTH_BACKENDS).
 class E2eTest : public ::testing::TestWithParam<Backend>, public RepositoryAccess {
  protected:
   void SetUp() override { openRepository(GetParam()); }
@@ -206,6 +248,7 @@ class E2eOnTest : public ::testing::Test, public RepositoryAccess {
 };
 using SqliteTest = E2eOnTest<Backend::Sqlite>;
 using PostgresTest = E2eOnTest<Backend::Postgres>;
+using MariadbTest = E2eOnTest<Backend::Mariadb>;
 
 struct BackendParamName {
   std::string operator()(const ::testing::TestParamInfo<Backend>& info) const {
@@ -213,9 +256,17 @@ struct BackendParamName {
   }
 };
 
-#define MR_E2E_BOTH_BACKENDS(Suite)                                                         \
-  INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                 \
-                           ::testing::Values(::e2e::Backend::Sqlite, ::e2e::Backend::Postgres), \
+#define MR_E2E_ALL_BACKENDS(Suite)                                                               \
+  INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                      \
+                           ::testing::Values(::e2e::Backend::Sqlite, ::e2e::Backend::Postgres,    \
+                                             ::e2e::Backend::Mariadb),                            \
+                           ::e2e::BackendParamName())
+// Every engine, as the suites written when there were two call it.
+#define MR_E2E_BOTH_BACKENDS(Suite) MR_E2E_ALL_BACKENDS(Suite)
+// The two servers only, for E2eTest suites of server behaviour.
+#define MR_E2E_SERVER_BACKENDS(Suite)                                                            \
+  INSTANTIATE_TEST_SUITE_P(Servers, Suite,                                                       \
+                           ::testing::Values(::e2e::Backend::Postgres, ::e2e::Backend::Mariadb), \
                            ::e2e::BackendParamName())
 
 // Output helpers. The patterns match the varying parts of the programs'

@@ -61,12 +61,14 @@ TEST_P(HarnessTest, RunsInTheWorkingFolderThroughThePrivateDataSource) {
   EXPECT_EQ(lines(r.out), (std::vector<std::string>{"hello", "DEMO"})) << r.err;
   EXPECT_EQ(r.status, -10);
 
-  // PostgreSQL really checks the password, so password handling is tested.
-  if (backend() == Backend::Postgres) {
+  // The servers really check the password, so password handling is tested.
+  if (backend() != Backend::Sqlite) {
     RunResult bad = repo().run("/bin/sh", {"-c", "echo 'SELECT 1' | isql -b -v " + repo().dsn() + " " +
                                                      repo().user() + " wrong-password"});
     EXPECT_NE(bad.status, 0) << bad.out;
-    EXPECT_NE(bad.out.find("password authentication failed"), std::string::npos) << bad.out;
+    EXPECT_NE(bad.out.find(backend() == Backend::Postgres ? "password authentication failed" : "Access denied"),
+              std::string::npos)
+        << bad.out;
   }
 }
 

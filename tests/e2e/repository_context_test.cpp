@@ -35,11 +35,11 @@ TEST_P(RepositoryContextTest, UnreadableContextEndsWith102) {
   // In this order: the second case leaves the repository unreadable.
   const Case cases[] = {
       {"unknown message set", "", "MESSAGESET=NOSUCH\n",
-       {"*****Database error 100 during SQLFetch2 in routine getKELInfo SQLSTATE ",
+       {"*****Database error 100 during SQLFetch2 in routine getKELInfo SQLSTATE " + std::string(noDataState(backend())),
         "*****Error - Could not locate message set NOSUCH - rc=100",
         "Please make sure the message set has been defined"}},
       {"no REPOSITORY row", "DELETE FROM " + p() + "REPOSITORY", "",
-       {"*****Database error 100 during SQLFetch in routine getKELInfo SQLSTATE ",
+       {"*****Database error 100 during SQLFetch in routine getKELInfo SQLSTATE " + std::string(noDataState(backend())),
         "No data available for fetch - rc=100"}},
   };
   for (const Case& c : cases) {

@@ -215,7 +215,9 @@ TEST_P(SetpurgeTest, UnknownNameEndsWith100AndDeletesNothing) {
   EXPECT_EQ(res.status, 100);
   const std::string out = normalized(res.out);
   EXPECT_EQ(out.rfind(head() + "Looking for message set NOSUCH in " + prefix() + "PROJECT table\n", 0), 0u) << out;
-  EXPECT_TRUE(hasLine(out, "*****Database error 100 during SQLFetch in routine getKELInfo SQLSTATUS ")) << out;
+  EXPECT_TRUE(hasLine(out, std::string("*****Database error 100 during SQLFetch in routine getKELInfo SQLSTATUS ") +
+                               noDataState(backend())))
+      << out;
   EXPECT_TRUE(out.size() > 45 && out.substr(out.size() - 45) == "Messageset NOSUCH not found in PROJECT table\n")
       << out;
   EXPECT_EQ(out.find("Deleting"), std::string::npos);
@@ -229,7 +231,9 @@ TEST_P(SetpurgeTest, FailedDeleteEndsWithStatus2AndEveryOtherDeleteStands) {
 
   RunResult res = run("setpurge", args("FULL"));
   EXPECT_EQ(res.status, 2);
-  const std::string state = backend() == Backend::Postgres ? "42P01" : "HY000";
+  const std::string state = backend() == Backend::Postgres  ? "42P01"
+                            : backend() == Backend::Mariadb ? "42S02"
+                                                            : "HY000";
   const std::string out = normalized(res.out);
   EXPECT_NE(out.find("Deleting entries from table M_CONST_DEF\n"
                      "SQL error encountered trying to delete from table M_CONST_DEF\n"

@@ -64,10 +64,12 @@ TEST_P(SetshowTest, EmptyProjectTableIsStillAListing) {
   EXPECT_EQ(res.status, 0);
   const std::string out = res.out;
   ASSERT_EQ(out.rfind(head() + kHeader, 0), 0u) << out;
-  // The fetch's SQL_NO_DATA is reported; the driver gives no SQLSTATE for it.
+  // The fetch's SQL_NO_DATA is reported; the driver gives no SQLSTATE for it
+  // (MariaDB's gives "00000").
+  const std::string noState = backend() == Backend::Mariadb ? "" : "***** Unable to retrieve SQLSTATE\n";
   EXPECT_EQ(out.substr(head().size() + std::string(kHeader).size()),
-            "***** Unable to retrieve SQLSTATE\n"
-            "*****Database error 100 during SQLFetch in routine main SQLSTATUS \n");
+            noState + "*****Database error 100 during SQLFetch in routine main SQLSTATUS " + noDataState(backend()) +
+                "\n");
 }
 
 TEST_P(SetshowTest, UsageAndRefusedArgumentsDoNotConnect) {
@@ -112,7 +114,9 @@ TEST_P(SetshowTest, DatabaseErrorStopsTheListingWithStatus2) {
   ASSERT_GE(out.size(), 8u) << res.out;
   EXPECT_EQ(out[7], "00007 000042 SEVEN");
   // The first failing call on the message statement ends both loops.
-  const std::string state = backend() == Backend::Postgres ? "42P01" : "HY000";
+  const std::string state = backend() == Backend::Postgres  ? "42P01"
+                            : backend() == Backend::Mariadb ? "42S02"
+                                                            : "HY000";
   EXPECT_TRUE(matches(out[8], "\\*\\*\\*\\*\\*Database error -1 during SQL(Prepare|Execute) in routine "
                               "getAllMessages SQLSTATUS " + state))
       << res.out;
@@ -173,15 +177,17 @@ TEST_P(ImportThenToolsTest, DtdImport) {
 MR_E2E_BOTH_BACKENDS(SetshowTest);
 MR_E2E_BOTH_BACKENDS(ImportThenToolsTest);
 
-// Statements carry the schema name: a second schema with tables of the same
-// names is listed and purged on its own.
-TEST_F(PostgresTest, ToolsWorkInTheSchemaTheyAreGiven) {
+// Statements carry the schema name: a second schema (a database on
+// MariaDB) with tables of the same names is listed and purged on its own.
+class SchemaToolsTest : public E2eTest {};
+
+TEST_P(SchemaToolsTest, ToolsWorkInTheSchemaTheyAreGiven) {
   const std::string other = repo().schema() + "_b";
   ASSERT_TRUE(exec("CREATE SCHEMA " + other));
   struct DropOther {
     Repository& r;
     std::string s;
-    ~DropOther() { r.exec("DROP SCHEMA " + s + " CASCADE"); }
+    ~DropOther() { r.exec("DROP SCHEMA " + s + (r.backend() == Backend::Postgres ? " CASCADE" : "")); }
   } dropOther{repo(), other};
   const char* tables[] = {"PROJECT",       "M_MESSAGE",     "M_ELEMENT",          "M_TYPE",
                           "M_LENGTH",      "TYPE_MEMBER",   "M_ATTRIBUTE",        "M_MEMBER_ATTRIBUTE",
@@ -213,6 +219,8 @@ TEST_F(PostgresTest, ToolsWorkInTheSchemaTheyAreGiven) {
   EXPECT_EQ(query("SELECT NAME FROM " + repo().prefix() + "PROJECT"), (Rows{{"DEMO"}}));
   EXPECT_EQ(query("SELECT COUNT(*) FROM " + repo().prefix() + "M_ATTRIBUTE"), (Rows{{"1"}}));
 }
+
+MR_E2E_SERVER_BACKENDS(SchemaToolsTest);
 
 }  // namespace
 }  // namespace e2e

@@ -9,6 +9,7 @@ for f in bin/xsdload bin/dtdload bin/setpurge bin/setshow \
   share/man/man1/xsdload.1.gz share/man/man1/dtdload.1.gz share/man/man1/setpurge.1.gz share/man/man1/setshow.1.gz \
   share/messagerepo/new-repo.sh share/messagerepo/db/seed.sql \
   share/messagerepo/db/sqlite/repository.sql share/messagerepo/db/postgresql/repository.sql \
+  share/messagerepo/db/mariadb/repository.sql \
   share/doc/messagerepo/copyright share/doc/messagerepo/changelog.gz; do
   if [[ ! -f $prefix/$f ]]; then echo "FAIL: $f not installed"; missing=1; fi
 done

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The repository-creation script: the SQLite form, or the PostgreSQL form
 # against the test server of MR_PG_* (skipped, status 77, without one
-# unless MR_REQUIRE_PG is set). The programs of BIN_DIR then work on the
+# unless MR_REQUIRE_PG is set), or the MariaDB form against the server of
+# MR_MARIADB_* (likewise with MR_REQUIRE_MARIADB). The programs of BIN_DIR then work on the
 # repository through the data source the script wrote.
 #
-# Usage: new_repo_test.sh sqlite|postgresql BIN_DIR NEW_REPO_SCRIPT
+# Usage: new_repo_test.sh sqlite|postgresql|mariadb BIN_DIR NEW_REPO_SCRIPT
 set -uo pipefail
 
 engine=$1 bin=$2 new_repo=$3
@@ -130,6 +131,58 @@ postgresql_cases() {
   [[ $(table_count "${tag}e") == 1 ]] || fail "a failed creation left tables behind"
 }
 
+my_run() {
+  MYSQL_PWD=$password mariadb --host="$MR_MARIADB_HOST" --port="$MR_MARIADB_PORT" --user="$user" --batch \
+    --skip-column-names "$@"
+}
+my_schema_count() { my_run -e "SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '${tag}%'"; }
+
+mariadb_cases() {
+  user=$MR_MARIADB_USER password=$MR_MARIADB_PASSWORD
+  tag=nr$$_
+  local conn=(--engine mariadb --host "$MR_MARIADB_HOST" --port "$MR_MARIADB_PORT" --user "$user")
+  local schema=${tag}repo
+  cleanup_my+=("${tag}repo" "${tag}d")
+
+  # The password is taken from the environment only and written nowhere.
+  MYSQL_PWD=$password expect_status 0 "${conn[@]}" --schema "$schema" "$work/my" MRDEMO
+  grep -q "SCHEMA=$schema" "$work/out" || fail "the schema to name is not shown"
+  local ini=$work/my/odbc.ini
+  for line in Option=2 "Database=$schema" "Port=$MR_MARIADB_PORT"; do
+    grep -qx "$line" "$ini" || fail "odbc.ini lacks $line"
+  done
+  if grep -qF "$password" "$ini" "$work/out"; then fail "the password was written or shown"; fi
+  [[ $(stat -c %a "$ini") == 600 ]] || fail "odbc.ini is not private"
+
+  check_listing "$work/my" MRDEMO "$schema"
+  local status=0
+  (cd "$data" && ODBCINI=$ini "$bin/xsdload" demo.params "$user" "$password" </dev/null) >"$work/xsdload.out" 2>&1 ||
+    status=$?
+  [[ $status -eq 0 ]] || { fail "demo import into the MariaDB repository ended with $status"; cat "$work/xsdload.out"; }
+  [[ $(my_run -e "SELECT COUNT(*) FROM $schema.M_MESSAGE") == 1 ]] || fail "the demo import left no message"
+
+  # A database that holds repository tables is left as it is.
+  MYSQL_PWD=$password expect_status 3 "${conn[@]}" --schema "$schema" "$work/my2"
+  grep -q 'holds repository tables already' "$work/out" || fail "no reason given for the refusal"
+
+  # Names that would change a statement or the data source are refused.
+  local before bad
+  before=$(my_schema_count)
+  for bad in "${tag}x;drop" "${tag}a b" "\`${tag}q\`" "1${tag}" "${tag}'" ""; do
+    MYSQL_PWD=$password expect_status 2 "${conn[@]}" --schema "$bad" "$work/bad"
+  done
+  MYSQL_PWD=$password expect_status 2 "${conn[@]}" --database x --schema "${tag}b" "$work/bad"
+  # A wrong password: a plain failure, nothing made.
+  MYSQL_PWD=wrong-$password expect_status 1 "${conn[@]}" --schema "${tag}c" "$work/c"
+  [[ $(my_schema_count) == "$before" ]] || fail "a refused or failed call made a database"
+
+  # An existing empty database is used.
+  my_run -e "CREATE DATABASE ${tag}d"
+  MYSQL_PWD=$password expect_status 0 "${conn[@]}" --schema "${tag}d" "$work/d"
+  check_listing "$work/d" MRDEMO "${tag}d"
+}
+
+cleanup_my=()
 case $engine in
   sqlite) sqlite_cases ;;
   postgresql)
@@ -140,8 +193,18 @@ case $engine in
       exit 77
     fi
     postgresql_cases ;;
+  mariadb)
+    if [[ -z ${MR_MARIADB_HOST:-} ]]; then
+      rm -rf "$work"
+      if [[ -n ${MR_REQUIRE_MARIADB:-} ]]; then echo "FAIL: no MariaDB server (MR_MARIADB_HOST unset)"; exit 1; fi
+      echo "no MariaDB server (MR_MARIADB_HOST unset): skipped"
+      exit 77
+    fi
+    mariadb_cases ;;
   *) echo "unknown engine $engine"; exit 2 ;;
 esac
+
+for db in "${cleanup_my[@]}"; do my_run -e "DROP DATABASE IF EXISTS $db" >/dev/null 2>&1 || true; done
 
 for sql in "${cleanup_sql[@]}"; do PGOPTIONS=--client-min-messages=warning psql_run -c "$sql" >/dev/null || true; done
 if [[ $failures -ne 0 ]]; then

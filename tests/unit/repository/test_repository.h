@@ -73,11 +73,15 @@ inline const std::string& workDir() {
         << "/repo.db\nTimeout=200\nSyncPragma=OFF\n";
     if (const auto& pg = pgServer()) {
       ini << "[mr_unit_pg]\nDriver=" << kPgDriver << "\nServername=" << pg->host << "\nPort=" << pg->port
-          << "\nDatabase=" << pg->database << "\nConnSettings=SET search_path TO " << pgSchema() << "\n";
+          << "\nDatabase=" << pg->database << "\nConnSettings=SET search_path TO " << pgSchema()
+          << "\nProtocol=7.4-1\nCommLog=0\nDebug=0\n";
     }
     ini.close();
     // unixODBC reads the data sources from here; set before the first connect.
     setenv("ODBCINI", (d + "/odbc.ini").c_str(), 1);
+    // No driver registrations: psqlODBC would take log settings from Debian's
+    // and leave a psqlodbc_*.log in /tmp.
+    setenv("ODBCSYSINI", d.c_str(), 1);
     return d;
   }());
   return dir;
