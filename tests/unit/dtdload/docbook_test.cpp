@@ -3,13 +3,9 @@
 // declaring file. No catalog is used, so the machine's catalog cannot
 // change what is read, and the run starts in another folder than the DTD's.
 #include <algorithm>
-#include <fstream>
 #include <memory>
-#include <vector>
 
 #include "dtd_fixture.h"
-#include "public_entity_file.h"
-#include "source_loader.h"
 
 namespace {
 
@@ -26,17 +22,7 @@ TEST_F(DocbookTest, ParsesIntoCompleteTables) {
 #ifdef MR_DOCBOOK_DIR
   run.rs.parms.readPublic = true;
   run.catalog = std::make_unique<dtd::XmlCatalog>(run.rs.con, "");
-  common::FileListNode node;
-  node.path = MR_DOCBOOK_DIR "/docbookx.dtd";
-  std::ifstream in(node.path, std::ios::binary | std::ios::ate);
-  node.size = static_cast<int>(in.tellg());
-  ASSERT_GT(node.size, 0);
-  run.rs.files.push_back(std::move(node));
-  char* loaded = nullptr;
-  std::vector<std::size_t> starts;
-  ASSERT_EQ(common::loadDtdFiles(run.rs, run.text, &loaded, &starts), common::LoadStatus::Ok);
-  dtd::recordDeclaringFiles(run, starts);
-  dtd::resolveEntities(run, run.text, 0);
+  resolveFiles({MR_DOCBOOK_DIR "/docbookx.dtd"});
   dtd::processConditionalSections(run, run.text.data());
   dtd::scanDeclarations(run, run.text.data());
   dtd::reportDtdTables(run);

@@ -14,8 +14,6 @@
 #include <vector>
 
 #include "dtd_fixture.h"
-#include "public_entity_file.h"
-#include "source_loader.h"
 #include "xml_catalog.h"
 
 namespace {
@@ -76,22 +74,6 @@ class PublicEntitiesTest : public DtdRunTest {
   void useCatalogs(std::optional<std::string> files) {
     run.catalog = std::make_unique<dtd::XmlCatalog>(run.rs.con, std::move(files));
   }
-  // Loads the listed files as the run driver does and resolves them.
-  std::string resolveFiles(const std::vector<std::string>& paths) {
-    for (const std::string& p : paths) {
-      common::FileListNode node;
-      node.path = p;
-      node.size = static_cast<int>(fs::file_size(p));
-      run.rs.files.push_back(std::move(node));
-    }
-    char* loaded = nullptr;
-    std::vector<std::size_t> starts;
-    EXPECT_EQ(common::loadDtdFiles(run.rs, run.text, &loaded, &starts), common::LoadStatus::Ok);
-    dtd::recordDeclaringFiles(run, starts);
-    dtd::resolveEntities(run, run.text, 0);
-    return run.text.data() == nullptr ? "" : run.text.data();
-  }
-
   fs::path dir_;
 };
 
