@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "repository.h"
 #include "run_state.h"
 #include "source_text.h"
+#include "xml_catalog.h"
 
 namespace dtd {
 
@@ -20,6 +22,9 @@ struct DtdRun {
   EntityTable entities;
   common::SourceText text;  // the loaded, then the resolved DTD text
   repo::RepositoryContext repo;
+  // The XML catalogs, made at the first PUBLIC entity read (READPUBLIC);
+  // tests give their own.
+  std::unique_ptr<XmlCatalog> catalog;
 
   // Rows the Elements and Attributes Tables are made with; both grow.
   std::size_t initialRows = 8193;

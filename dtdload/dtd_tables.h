@@ -95,13 +95,31 @@ class EntityPool {
   std::deque<std::string> texts_;
 };
 
+// An entity file being resolved: the path it was opened by, and the file
+// itself (the canonical path), by which a file including itself is known.
+struct OpenEntityFile {
+  std::string path;
+  std::string identity;
+};
+
+// Where one DTD file of the list starts in the loaded text.
+struct MainTextFile {
+  std::size_t start = 0;
+  std::string path;
+};
+
 struct EntityTable {
   std::vector<EntityEntry> rows;
   NameMap<int> index;  // first row per name: the first declaration binds
   EntityPool pool;
   std::deque<common::SourceText> ownedValues;
   int expandDepth = 0;                 // entities being expanded, one inside the other
-  std::vector<std::string> openFiles;  // SYSTEM files being resolved
+  std::vector<OpenEntityFile> openFiles;  // entity files being resolved, the innermost last
+  // The loaded text while it is resolved, and its files: a PUBLIC entity's
+  // system identifier is a path relative to the folder of the declaring file.
+  const char* mainText = nullptr;
+  std::size_t mainLength = 0;
+  std::vector<MainTextFile> mainFiles;
   long long totalSysEntityLength = 0;
   long long expansions = 0;
   bool limitReported = false;

@@ -2,11 +2,16 @@
 // comments, CDATA, the DOCTYPE wrapper) and conditional sections.
 #include "entities.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
+#include "public_entity_file.h"
 #include "source_loader.h"
 #include "text_utils.h"
 
@@ -79,8 +84,15 @@ void resolveEntities(DtdRun& run, common::SourceText& text, std::size_t maxLengt
   }
   if (trace && hasPercent) con.print("percent signs found in buffer\n");
 
+  // The loaded text: its declarations find their files by their position.
+  EntityTable& et = run.entities;
+  const bool mainText = et.openFiles.empty();
+  if (mainText) {
+    et.mainText = t;
+    et.mainLength = std::strlen(t);
+  }
   std::string out;
-  out.reserve(std::min(std::strlen(t) + 1024, run.entities.maxResolvedLength));
+  out.reserve(std::min(std::strlen(t) + 1024, et.maxResolvedLength));
   bool inDoctype = false;
   char* p = common::skipToTag(t);
   while (*p != '\0') {
@@ -127,6 +139,8 @@ void resolveEntities(DtdRun& run, common::SourceText& text, std::size_t maxLengt
       out.push_back(*p++);
     }
   }
+
+  if (mainText) et.mainText = nullptr;
 
   common::SourceText resolved;
   if (!resolved.allocate(out.size(), 32)) {
@@ -310,11 +324,79 @@ bool isNdata(const char* rest) {
   return std::strlen(rest) > 6 && startsWith(rest, "NDATA") && isBlankClass(rest[5]);
 }
 
+// The file itself, however the path names it: a file that includes itself
+// through another spelling of its path is still known.
+std::string fileIdentity(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path canonical = std::filesystem::canonical(path, ec);
+  return ec ? path : canonical.string();
+}
+
+bool isRegularFile(const std::string& path) {
+  // A FIFO would block the open, a folder has no text: both are files that
+  // cannot be opened.
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Records entity `name` with the resolved text of the file at `path`, the
+// same for SYSTEM and PUBLIC entities. A file that cannot be opened records
+// nothing and prints nothing: a later reference fails as an unknown entity.
+void readEntityFile(DtdRun& run, char* name, const std::string& path) {
+  auto& con = run.rs.con;
+  EntityTable& et = run.entities;
+  const bool trace = run.rs.parms.trace;
+  const std::string identity = fileIdentity(path);
+  // A file that is being resolved already (it declares itself, directly
+  // or through others) would be read without end.
+  if (std::any_of(et.openFiles.begin(), et.openFiles.end(),
+                  [&identity](const OpenEntityFile& f) { return f.identity == identity; })) {
+    con.print("***** Error - entity %s refers to itself - not expanded\n", name);
+    run.rs.setError();
+    return;
+  }
+  if (!isRegularFile(path)) return;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return;
+  long size = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  std::rewind(f);
+  if (size == 0) {
+    con.print("File referenced by system entity is zero length %s\n", path.c_str());
+    common::replaceParams(run.rs, name);
+    appendEntityRow(run, name, et.pool.add(""), 0);
+  } else if (size > 0) {
+    common::SourceText buf;
+    const auto len = static_cast<std::size_t>(size);
+    if (!buf.allocate(len, 16) || std::fread(buf.data(), 1, len, f) != len) {
+      con.print("***** Error - unable to read system entity file %s\n", path.c_str());
+      run.rs.setError();
+    } else {
+      common::replaceParams(run.rs, name);
+      const int key = appendEntityRow(run, name, nullptr, kOwnsValue);
+      et.rows[static_cast<std::size_t>(key)].resolving = true;
+      et.openFiles.push_back({path, identity});
+      resolveEntities(run, buf, 2 * len + 131072);
+      et.openFiles.pop_back();
+      common::SourceText& owned = et.ownedValues.emplace_back(std::move(buf));
+      EntityEntry& row = et.rows[static_cast<std::size_t>(key)];
+      row.resolving = false;
+      row.value = owned.data() == nullptr ? et.pool.add("") : owned.data();
+      if (trace) {
+        con.print("buffer returned from resolveEntities was 0x%x\n", traceAddress(row.value));
+        con.print("processed entity %d name %s value %s\n", key, row.name, row.value);
+      }
+      et.totalSysEntityLength += static_cast<long long>(std::strlen(row.value));
+      if (trace) con.print("totalSysEntityLength now %lld\n", et.totalSysEntityLength);
+    }
+  }
+  std::fclose(f);
+}
+
 }  // namespace
 
 void handleSystemEntity(DtdRun& run, char* name, char* p) {
   auto& con = run.rs.con;
-  EntityTable& et = run.entities;
   const bool trace = run.rs.parms.trace;
   if (trace) con.print("==> handleSystemEntity name=%s\n", name);
   const IsolatedValue file = isolateValue(run, p);
@@ -322,60 +404,37 @@ void handleSystemEntity(DtdRun& run, char* name, char* p) {
     con.print("Skipped non-parsed system entity %s\n", file.value);
   } else {
     con.print("System entity found - file=%s\n", file.value);
-    // A file that is being resolved already (it declares itself, directly
-    // or through others) would be read without end.
-    const std::string path(file.value);
-    if (std::find(et.openFiles.begin(), et.openFiles.end(), path) != et.openFiles.end()) {
-      con.print("***** Error - entity %s refers to itself - not expanded\n", name);
-      run.rs.setError();
-    } else if (std::FILE* f = std::fopen(file.value, "rb"); f != nullptr) {
-      long size = -1;
-      if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-      std::rewind(f);
-      if (size == 0) {
-        con.print("File referenced by system entity is zero length %s\n", file.value);
-        common::replaceParams(run.rs, name);
-        appendEntityRow(run, name, et.pool.add(""), 0);
-      } else if (size > 0) {
-        common::SourceText buf;
-        const auto len = static_cast<std::size_t>(size);
-        if (!buf.allocate(len, 16) || std::fread(buf.data(), 1, len, f) != len) {
-          con.print("***** Error - unable to read system entity file %s\n", file.value);
-          run.rs.setError();
-        } else {
-          common::replaceParams(run.rs, name);
-          const int key = appendEntityRow(run, name, nullptr, kOwnsValue);
-          et.rows[static_cast<std::size_t>(key)].resolving = true;
-          et.openFiles.push_back(path);
-          resolveEntities(run, buf, 2 * len + 131072);
-          et.openFiles.pop_back();
-          common::SourceText& owned = et.ownedValues.emplace_back(std::move(buf));
-          EntityEntry& row = et.rows[static_cast<std::size_t>(key)];
-          row.resolving = false;
-          row.value = owned.data() == nullptr ? et.pool.add("") : owned.data();
-          if (trace) {
-            con.print("buffer returned from resolveEntities was 0x%x\n", traceAddress(row.value));
-            con.print("processed entity %d name %s value %s\n", key, row.name, row.value);
-          }
-          et.totalSysEntityLength += static_cast<long long>(std::strlen(row.value));
-          if (trace) con.print("totalSysEntityLength now %lld\n", et.totalSysEntityLength);
-        }
-      }
-      std::fclose(f);
-    }
+    readEntityFile(run, name, file.value);
   }
-  if (trace) con.print("<== handleSystemEntity name=%s totalSysEntityLength %lld\n", name, et.totalSysEntityLength);
+  if (trace) {
+    con.print("<== handleSystemEntity name=%s totalSysEntityLength %lld\n", name, run.entities.totalSysEntityLength);
+  }
 }
 
 void handlePublicEntity(DtdRun& run, char* name, char* p) {
   auto& con = run.rs.con;
   const bool trace = run.rs.parms.trace;
   if (trace) con.print("==> handlePublicEntity name=%s\n", name);
+  // Taken before isolateValue cuts the declaration into its identifiers.
+  const std::string folder = run.rs.parms.readPublic ? declaringFolder(run, p) : "";
   const IsolatedValue pub = isolateValue(run, p);
   if (*pub.value != '\0') {
     const IsolatedValue sys = isolateValue(run, pub.rest);
-    if (*sys.value != '\0' && !isNdata(sys.rest)) {
+    if (*sys.value == '\0') {
+      // Nothing to find the file by.
+    } else if (isNdata(sys.rest)) {
+      if (run.rs.parms.readPublic) con.print("Skipped non-parsed system entity %s\n", sys.value);
+    } else {
       con.print("Public entity found - name %s value=%s %s\n", name, pub.value, sys.value);
+      if (run.rs.parms.readPublic) {
+        const std::string file = findPublicEntityFile(run, pub.value, sys.value, folder);
+        if (file.empty()) {
+          if (trace) con.print("no local file found for public entity %s\n", name);
+        } else {
+          if (trace) con.print("public entity %s read from file %s\n", name, file.c_str());
+          readEntityFile(run, name, file);
+        }
+      }
     }
   }
   if (trace) {

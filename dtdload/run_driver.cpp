@@ -7,11 +7,13 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "build.h"
 #include "declarations.h"
 #include "entities.h"
 #include "params_file.h"
+#include "public_entity_file.h"
 #include "source_loader.h"
 
 #ifndef MR_BUILD_DATE
@@ -208,9 +210,11 @@ int runDtdload(DtdRun& run, int argc, const char* const* argv) {
 
   con.print("reading in the DTD files\n");
   char* loaded = nullptr;
-  if (common::loadDtdFiles(rs, run.text, &loaded) == common::LoadStatus::CannotOpen) {
+  std::vector<std::size_t> fileStarts;
+  if (common::loadDtdFiles(rs, run.text, &loaded, &fileStarts) == common::LoadStatus::CannotOpen) {
     return status(ExitStatus::Usage);
   }
+  recordDeclaringFiles(run, fileStarts);
   if (loaded == nullptr || rs.errSw != 0) {
     con.print("Unable to read DTD files\n");
     return status(ExitStatus::DtdUnreadable);

@@ -78,6 +78,7 @@ enum class SwitchKey {
   IgnoreFixAttrs,
   ChangeBadNames,
   IgnoreBadNames,
+  ReadPublic,
 };
 
 struct SwitchSetting {
@@ -100,6 +101,7 @@ constexpr SwitchSetting kSwitchSettings[] = {
     {"IGNOREFIXATTRS", SwitchKey::IgnoreFixAttrs, &RunParameters::ignoreFixAttrs, false, true},
     {"CHANGEBADNAMES", SwitchKey::ChangeBadNames, &RunParameters::changeBadNames, false, true},
     {"IGNOREBADNAMES", SwitchKey::IgnoreBadNames, &RunParameters::ignoreBadNames, false, true},
+    {"READPUBLIC", SwitchKey::ReadPublic, &RunParameters::readPublic, false, true},
 };
 
 void printBadSwitch(RunState& rs, SwitchKey id, const char* value) {
@@ -137,6 +139,9 @@ void printBadSwitch(RunState& rs, SwitchKey id, const char* value) {
     // The lower-case "change" is the text users know for this key.
     case SwitchKey::IgnoreBadNames:
       rs.con.print("Unrecognized value for changeBadNames parameter - %s\n", value);
+      break;
+    case SwitchKey::ReadPublic:
+      rs.con.print("Unrecognized value for ReadPublic parameter - %s\n", value);
       break;
   }
 }

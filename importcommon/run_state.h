@@ -38,6 +38,7 @@ struct RunParameters {
   bool ignoreFixAttrs = false;
   bool changeBadNames = false;
   bool ignoreBadNames = false;
+  bool readPublic = false;  // READPUBLIC: read PUBLIC external entities
 
   // Recorded, not used for capacities.
   int maxElement = 8192;

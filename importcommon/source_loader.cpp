@@ -195,8 +195,9 @@ LoadStatus loadSchemaFiles(RunState& rs, char** mainText) {
   return LoadStatus::Ok;
 }
 
-LoadStatus loadDtdFiles(RunState& rs, SourceText& buffer, char** text) {
+LoadStatus loadDtdFiles(RunState& rs, SourceText& buffer, char** text, std::vector<std::size_t>* starts) {
   *text = nullptr;
+  if (starts != nullptr) starts->clear();
   std::size_t total = 0;
   for (const FileListNode& node : rs.files) total += static_cast<std::size_t>(node.size);
   if (!allocateText(rs, buffer, total, kDtdTailZeroBytes)) {
@@ -207,6 +208,7 @@ LoadStatus loadDtdFiles(RunState& rs, SourceText& buffer, char** text) {
   std::size_t at = 0;
   for (const FileListNode& node : rs.files) {
     std::size_t read = 0;
+    if (starts != nullptr) starts->push_back(at);
     if (readFileIntoBuffer(rs, node, buffer.data() + at, &read) != LoadStatus::Ok)
       return LoadStatus::CannotOpen;
     // The next file follows the bytes actually read, so a file that shrank

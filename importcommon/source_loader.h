@@ -1,6 +1,9 @@
 // Loading and preprocessing of input files, and the comment-aware tag helpers.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "run_state.h"
 
 namespace common {
@@ -20,7 +23,8 @@ enum class LoadStatus {
 LoadStatus loadSchemaFiles(RunState& rs, char** mainText);
 // dtdload: loads every file into one buffer (sum of sizes + 512 zero bytes).
 // `text` receives its start, or null when it could not be allocated.
-LoadStatus loadDtdFiles(RunState& rs, SourceText& buffer, char** text);
+// `starts`, when given, receives the offset of each file in the buffer.
+LoadStatus loadDtdFiles(RunState& rs, SourceText& buffer, char** text, std::vector<std::size_t>* starts = nullptr);
 // Reads at most node.size bytes of the file at `into` and prints the
 // "bytes read" line; `*read` receives the count. CannotOpen after its message.
 LoadStatus readFileIntoBuffer(RunState& rs, const FileListNode& node, char* into, std::size_t* read);

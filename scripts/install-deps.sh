@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ sqlite3 uuid-dev
+  libxml2-dev
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql
   postgresql
   mariadb-server odbc-mariadb

@@ -1,13 +1,15 @@
 // Fuzz target: DTD entity resolution, conditional sections, declaration
 // parsing and the content models read from them. The input is the DTD,
 // optionally followed by up to three more files after "\n====\n" lines;
-// they are written as "1", "2" and "3" for SYSTEM entities to name. An
-// opening "#!" line sets switches: T trace, S table reports, C change bad
-// names, I ignore bad names, F ignore fixed attributes.
+// they are written as "1", "2" and "3" for SYSTEM and PUBLIC entities to
+// name. An opening "#!" line sets switches: T trace, S table reports, C
+// change bad names, I ignore bad names, F ignore fixed attributes, P read
+// PUBLIC entities (READPUBLIC), K file "3" is the XML catalog (else none).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +20,9 @@
 #include "dtd_run.h"
 #include "entities.h"
 #include "fuzz_support.h"
+#include "public_entity_file.h"
 #include "source_loader.h"
+#include "xml_catalog.h"
 
 namespace {
 
@@ -48,6 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rs.parms.changeBadNames = on('C');
   rs.parms.ignoreBadNames = on('I');
   rs.parms.ignoreFixAttrs = on('F');
+  rs.parms.readPublic = on('P');
+  // Never the machine's catalog: what is read depends on the input alone.
+  run.catalog = std::make_unique<dtd::XmlCatalog>(con, on('K') ? kFileNames[3] : "");
   // Far below the run's limits, so that expansion bombs are refused quickly
   // and the fuzzer keeps its pace; the refusal path is the same.
   run.entities.maxResolvedLength = 1u << 20;
@@ -59,9 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rs.files.push_back(std::move(main));
 
   char* loaded = nullptr;
-  if (common::loadDtdFiles(rs, run.text, &loaded) != common::LoadStatus::Ok || loaded == nullptr || rs.errSw) {
+  std::vector<std::size_t> starts;
+  if (common::loadDtdFiles(rs, run.text, &loaded, &starts) != common::LoadStatus::Ok || loaded == nullptr ||
+      rs.errSw) {
     return 0;
   }
+  dtd::recordDeclaringFiles(run, starts);
   const std::size_t length = std::strlen(run.text.data());
   dtd::resolveEntities(run, run.text, 4 * length + 131072);
   dtd::processConditionalSections(run, run.text.data());

@@ -1,61 +1,30 @@
-// A large modular DTD, adapted as a user would: its PUBLIC external
-// entities become SYSTEM ones and the run starts in the DTD's folder.
-#include <unistd.h>
-
+// A large modular DTD read as it is published: its modules and entity sets
+// are PUBLIC external entities whose system identifiers are relative to the
+// declaring file. No catalog is used, so the machine's catalog cannot
+// change what is read, and the run starts in another folder than the DTD's.
 #include <algorithm>
-#include <climits>
-#include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
+#include <memory>
 
 #include "dtd_fixture.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class DocbookTest : public DtdRunTest {
  protected:
   void SetUp() override {
 #ifndef MR_DOCBOOK_DIR
     GTEST_SKIP() << "docbook-xml is not installed";
-#else
-    dir_ = fs::temp_directory_path() / ("dtdload-docbook-" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    const fs::path from = MR_DOCBOOK_DIR;
-    const std::regex publicId(R"re(PUBLIC\s+"[^"]*"\s+"([^"]*)")re");
-    for (const auto& e : fs::recursive_directory_iterator(from)) {
-      if (!e.is_regular_file()) continue;
-      // Lexically: the package links some modules elsewhere, and the copy
-      // must land in the temporary folder, never at the link's target.
-      const fs::path to = dir_ / e.path().lexically_relative(from);
-      fs::create_directories(to.parent_path());
-      std::ifstream in(e.path(), std::ios::binary);
-      std::stringstream text;
-      text << in.rdbuf();
-      std::ofstream(to, std::ios::binary) << std::regex_replace(text.str(), publicId, "SYSTEM \"$1\"");
-    }
-    ASSERT_NE(getcwd(saved_, sizeof saved_), nullptr);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
 #endif
   }
-  void TearDown() override {
-    if (saved_[0] != 0) {
-      EXPECT_EQ(chdir(saved_), 0);
-    }
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-
-  fs::path dir_;
-  char saved_[PATH_MAX] = {};
 };
 
 TEST_F(DocbookTest, ParsesIntoCompleteTables) {
-  std::ifstream in("docbookx.dtd", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  parse(text.str());
+#ifdef MR_DOCBOOK_DIR
+  run.rs.parms.readPublic = true;
+  run.catalog = std::make_unique<dtd::XmlCatalog>(run.rs.con, "");
+  resolveFiles({MR_DOCBOOK_DIR "/docbookx.dtd"});
+  dtd::processConditionalSections(run, run.text.data());
+  dtd::scanDeclarations(run, run.text.data());
   dtd::reportDtdTables(run);
   const auto& t = run.tables;
   EXPECT_GT(t.elements.size(), 350u);
@@ -74,6 +43,10 @@ TEST_F(DocbookTest, ParsesIntoCompleteTables) {
   const auto last = std::to_string(t.attributes.size() - 1);
   EXPECT_NE(report.find("\n" + std::string(4 - std::min<std::size_t>(4, last.size()), '0') + last + " 000000"),
             std::string::npos);
+  EXPECT_NE(report.find("Public entity found - name dbpool value=-//OASIS//ELEMENTS DocBook Information Pool V4.5//EN "
+                        "dbpoolx.mod\n"),
+            std::string::npos);
+#endif
 }
 
 }  // namespace

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "dtd_run.h"
 #include "entities.h"
 #include "declarations.h"
+#include "public_entity_file.h"
+#include "source_loader.h"
 
 class DtdRunTest : public ::testing::Test {
  protected:
@@ -33,6 +37,22 @@ class DtdRunTest : public ::testing::Test {
   void parse(const std::string& dtd) {
     resolve(dtd);
     dtd::scanDeclarations(run, run.text.data());
+  }
+  // Loads the DTD files at `paths` as the run driver does (each file known
+  // as the declaring file of its text) and resolves their entities.
+  std::string resolveFiles(const std::vector<std::string>& paths) {
+    for (const std::string& p : paths) {
+      common::FileListNode node;
+      node.path = p;
+      node.size = static_cast<int>(std::filesystem::file_size(p));
+      run.rs.files.push_back(std::move(node));
+    }
+    char* loaded = nullptr;
+    std::vector<std::size_t> starts;
+    EXPECT_EQ(common::loadDtdFiles(run.rs, run.text, &loaded, &starts), common::LoadStatus::Ok);
+    dtd::recordDeclaringFiles(run, starts);
+    dtd::resolveEntities(run, run.text, 0);
+    return run.text.data() == nullptr ? "" : run.text.data();
   }
   std::string out() { return cap.text(); }
 };

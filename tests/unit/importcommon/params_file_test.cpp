@@ -67,6 +67,7 @@ std::string summary(RunState& rs) {
   flag("ignoreFixAttrs", p.ignoreFixAttrs);
   flag("changeBadNames", p.changeBadNames);
   flag("ignoreBadNames", p.ignoreBadNames);
+  flag("readPublic", p.readPublic);
   num("maxElement", p.maxElement, d.maxElement);
   num("maxAttribute", p.maxAttribute, d.maxAttribute);
   num("maxXmlElements", p.maxXmlElements, d.maxXmlElements);
@@ -113,7 +114,8 @@ TEST(ParametersFile, XsdForm) {
       {"a blank before = is part of the key", "KEL_DB =REPO\n",
        "***** unrecognized parameter KEL_DB , value REPO\n", "", 0},
       {"unknown key", "COLOR=red\n", "***** unrecognized parameter COLOR, value red\n", "", 0},
-      {"dtdload keys are unknown", "SHOWDTDNAMES=Y\n", "***** unrecognized parameter SHOWDTDNAMES, value Y\n",
+      {"dtdload keys are unknown", "SHOWDTDNAMES=Y\nREADPUBLIC=Y\n",
+       "***** unrecognized parameter SHOWDTDNAMES, value Y\n***** unrecognized parameter READPUBLIC, value Y\n",
        "", 0},
       {"empty value", "MESSAGESET=\nROOTELEMENT=   \n",
        "***** missing or blank value for parameter MESSAGESET\n"
@@ -200,13 +202,15 @@ TEST(ParametersFile, DtdForm) {
        "\"Y\"\n",
        "", 0},
       {"dtdload switches",
-       "SHOWDTDNAMES=Y\nIGNOREFIXATTRS=y\nCHANGEBADNAMES=Y\nIGNOREBADNAMES=Y\nINSERTATTRS=Y\n"
-       "SHOWDTDNAMES=x\nIGNOREFIXATTRS=x\nCHANGEBADNAMES=x\nIGNOREBADNAMES=x\n",
+       "SHOWDTDNAMES=Y\nIGNOREFIXATTRS=y\nCHANGEBADNAMES=Y\nIGNOREBADNAMES=Y\nINSERTATTRS=Y\nREADPUBLIC=yes\n"
+       "SHOWDTDNAMES=x\nIGNOREFIXATTRS=x\nCHANGEBADNAMES=x\nIGNOREBADNAMES=x\nREADPUBLIC=x\n",
        "Unrecognized value for show DTD names parameter - x\n"
        "Unrecognized value for ignoreFixedAttrs parameter - x\n"
        "Unrecognized value for ChangeBadNames parameter - x\n"
-       "Unrecognized value for changeBadNames parameter - x\n",
-       "insertAttrs showDtdNames ignoreFixAttrs changeBadNames ignoreBadNames", 0},
+       "Unrecognized value for changeBadNames parameter - x\n"
+       "Unrecognized value for ReadPublic parameter - x\n",
+       "insertAttrs showDtdNames ignoreFixAttrs changeBadNames ignoreBadNames readPublic", 0},
+      {"READPUBLIC=N turns it off again", "READPUBLIC=Y\nreadpublic = n\n", "", "", 0},
       {"dtdload numbers", "MAX_ELEMENT=5000\nMAX_ATTRIBUTE=1\nMAX_ENTITIES=10\n",
        "***** value for max attributes below minimum allowed 1 *****\n reset to 512\n"
        "***** value for max entities is below minimum allowed 10 *****\n reset to 512\n",
