@@ -153,6 +153,7 @@ const XmlTag& tagAt(const XsdRun& run, int xmlId) { return run.xml.tags[static_c
 }  // namespace
 
 void walkChild(XsdRun& run, ChildrenOf walker, int parentId, int child, int typeId) {
+  if (!countWalkStep(run, child)) return;
   const ChildRules& r = rulesOf(walker);
   const int kind = tagAt(run, child).elemType;
   if (kind < kStructuralKinds) {

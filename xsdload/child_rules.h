@@ -24,7 +24,7 @@ enum class ChildrenOf {
 // Hands one child to the routine that its kind calls for in `walker`,
 // passes annotations and the kinds that the walker skips over in silence,
 // and prints the walker's warning for any other kind; `parentId` is the tag
-// that the warning names.
+// that the warning names. Does nothing once the walk's budget is spent.
 void walkChild(XsdRun& run, ChildrenOf walker, int parentId, int child, int typeId);
 // walkChild for every child of `parentId` in sibling order; the model group
 // walkers stop at the first child met after an error.

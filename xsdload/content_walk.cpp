@@ -66,6 +66,22 @@ DepthGuard::DepthGuard(XsdRun& run, int xmlId) : run_(run), ok_(++run.model.walk
 
 DepthGuard::~DepthGuard() { --run_.model.walk.depth; }
 
+bool countWalkStep(XsdRun& run, int xmlId) {
+  WalkState& walk = run.model.walk;
+  if (walk.steps < kMaxWalkSteps) {
+    ++walk.steps;
+    return true;
+  }
+  if (!walk.stepsReported) {
+    walk.stepsReported = true;
+    run.rs.con.print("*****Error - content model walk passed %d tags at XMLid=%d: groups referenced too many times "
+                     "- walk stopped\n",
+                     kMaxWalkSteps, xmlId);
+    run.rs.setError();
+  }
+  return false;
+}
+
 CycleGuard::CycleGuard(XsdRun& run, int declId, int refId, Chain chain)
     : stack_(chain == Chain::Content ? run.model.walk.active : run.model.walk.simpleChain), ok_(true) {
   const std::size_t floor = chain == Chain::Content ? run.model.walk.barrier : 0;

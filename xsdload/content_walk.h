@@ -30,6 +30,16 @@ void processAnyAttribute(XsdRun& run, int xmlId, int typeId);
 // exhausting the stack on hostile schemas.
 constexpr int kMaxWalkDepth = 2000;
 
+// Tags that one walk may visit. Each group reference walks the group again,
+// so groups that each reference the next more than once multiply their
+// members; this bound, far above what a real schema needs, stops them long
+// before they exhaust memory.
+constexpr int kMaxWalkSteps = 2'000'000;
+
+// Counts one tag visited by the walk. False beyond kMaxWalkSteps; the first
+// such visit prints the error and sets errSw.
+bool countWalkStep(XsdRun& run, int xmlId);
+
 // One level of walk recursion. ok() is false beyond kMaxWalkDepth; the first
 // such level prints the error and sets errSw.
 class DepthGuard {

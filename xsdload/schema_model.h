@@ -81,6 +81,9 @@ struct DeclIndex {
 struct WalkState {
   int depth = 0;
   bool depthReported = false;
+  // Tags visited so far, against the walk's budget.
+  int steps = 0;
+  bool stepsReported = false;
   // Group, attributeGroup, simpleType and base declarations being walked
   // into the current type; entries below `barrier` belong to enclosing types.
   std::vector<int> active;

@@ -409,5 +409,41 @@ TEST_F(HostileInputTest, DeepEntityChainIsRefused) {
   expectUnchanged();
 }
 
+
+// Groups that each reference the next one twice: 2^30 copies of the last
+// group's element if every reference were walked out. The walk is bounded
+// and refuses it, on either database, before the repository is touched.
+class FanOutTest : public E2eTest {};
+
+TEST_P(FanOutTest, GroupFanOutIsRefused) {
+  constexpr int kLevels = 30;
+  std::string s = std::string(kSchemaHead) +
+                  "<xsd:element name=\"a\"><xsd:complexType><xsd:sequence><xsd:group ref=\"g0\"/>"
+                  "</xsd:sequence></xsd:complexType></xsd:element>\n";
+  for (int i = 0; i < kLevels; ++i) {
+    const std::string next = "g" + std::to_string(i + 1);
+    s += "<xsd:group name=\"g" + std::to_string(i) + "\"><xsd:sequence><xsd:group ref=\"" + next +
+         "\"/><xsd:group ref=\"" + next + "\"/></xsd:sequence></xsd:group>\n";
+  }
+  s += "<xsd:group name=\"g" + std::to_string(kLevels) +
+       "\"><xsd:sequence><xsd:element name=\"leaf\" type=\"xsd:string\"/></xsd:sequence></xsd:group>\n" + kSchemaTail;
+  repo().writeFile("in.xsd", s);
+  repo().writeParams("run.params", "ROOTELEMENT=a\n[FILELIST]\nin.xsd\n");
+  RunResult r = run("xsdload", {"run.params"}, {}, std::chrono::seconds(60));
+  EXPECT_EQ(r.status, 111) << r.out.substr(0, 4000);
+  EXPECT_TRUE(matches(r.out, R"([\s\S]*\n\*\*\*\*\*Error - content model walk passed 2000000 tags at XMLid=\d+: )"
+                             R"(groups referenced too many times - walk stopped\n[\s\S]*)"))
+      << r.out.substr(0, 4000);
+  EXPECT_TRUE(hasLine(r.out, "Errors detected processing message")) << r.out.substr(0, 4000);
+  EXPECT_LT(r.seconds, kMaxSeconds);
+  EXPECT_LT(r.maxRssKb, kMaxRssKb);
+  const std::string p = repo().prefix();
+  EXPECT_EQ(query("SELECT (SELECT COUNT(*) FROM " + p + "M_ELEMENT), (SELECT COUNT(*) FROM " + p +
+                  "TYPE_MEMBER), (SELECT NEXT_ID FROM " + p + "PROJECT)"),
+            (Rows{{"0", "0", "1000"}}));
+}
+
+MR_E2E_BOTH_BACKENDS(FanOutTest);
+
 }  // namespace
 }  // namespace e2e
