@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <unordered_set>
 
 #include "declarations.h"
@@ -52,6 +53,15 @@ void reuseElement(DtdRun& run, int e, int firstAttr) {
   }
 }
 
+namespace {
+
+// The name an attribute's element is stored under.
+std::string attributeRepositoryName(const DtdRun& run, const DtdAttribute& at) {
+  return run.rs.parms.insertAttrs ? std::string("(XML.attr)") + at.attributeName : std::string(at.attributeName);
+}
+
+}  // namespace
+
 void reuseAttribute(DtdRun& run, int a) {
   DtdAttribute& at = run.tables.attributes[static_cast<std::size_t>(a)];
   auto built = run.tables.builtAttributes.find(at.attributeName);
@@ -64,7 +74,9 @@ void reuseAttribute(DtdRun& run, int a) {
   }
   int id = 0;
   int lengthId = 0;
-  repo::findElementByName(run.repo, at.attributeName, &id, &lengthId, 1);
+  // Looked up by the name it is stored under: with the prefix it never finds
+  // an ordinary element of the bare name, and finds its own of an earlier import.
+  repo::findElementByName(run.repo, attributeRepositoryName(run, at).c_str(), &id, &lengthId, 1);
   if (id != 0) {
     at.kelId = id;
     at.lengthId = lengthId;
@@ -83,6 +95,44 @@ struct ChildUse {
 };
 
 bool isPassedOver(const std::string& item) { return item[0] == '#' || item == "EMPTY" || item == "ANY"; }
+
+// E's type, element and language names, then its members (attributes first,
+// then children), each step only while errSw is clear.
+void writeComplexElement(DtdRun& run, int e, const std::vector<int>& attrs, const std::vector<ChildUse>& children) {
+  auto& rs = run.rs;
+  DtdTables& t = run.tables;
+  auto row = [&t](int i) -> DtdElement& { return t.elements[static_cast<std::size_t>(i)]; };
+  const char* name = row(e).name;
+  if (rs.errSw != 0) return;
+  // Every member takes the next position: a type that SEQUENCE_NUM cannot
+  // number is refused before any of it is written.
+  const auto named = std::count_if(children.begin(), children.end(),
+                                   [&](const ChildUse& c) { return !row(c.row).ignoredForName; });
+  if (!repo::sequenceNumberFits(run.repo, static_cast<int>(attrs.size()) + static_cast<int>(named), name)) return;
+  const int type = repo::createType(run.repo, name);
+  if (rs.errSw != 0) return;
+  const int id = repo::createElement(run.repo, name, type, 0);
+  row(e).kelId = id;
+  row(e).typeOrLengthId = type;
+  t.builtElements.emplace(name, e);
+  if (rs.errSw == 0) repo::insertLanguageNames(run.repo, id, name);
+
+  int seq = 1;
+  for (int a : attrs) {
+    if (rs.errSw != 0) break;
+    const DtdAttribute& at = t.attributes[static_cast<std::size_t>(a)];
+    repo::createTypeMember(run.repo, type, at.kelId, static_cast<std::int16_t>(seq++), 0, 0, name, at.attributeName);
+    repo::createMemberAttr(run.repo, run.repo.nextMbrAttr, type, at.kelId);
+  }
+  for (const ChildUse& c : children) {
+    if (rs.errSw != 0) break;
+    const DtdElement& child = row(c.row);
+    if (child.ignoredForName) continue;
+    repo::createTypeMember(run.repo, type, child.kelId, static_cast<std::int16_t>(seq++), c.mandatory ? 1 : 0,
+                           c.repeat ? 1 : 0, name, child.name);
+    if ((child.flags & kLeaf) != 0) repo::createMemberAttr(run.repo, run.repo.nextMbrAttr, type, child.kelId);
+  }
+}
 
 // Everything of ProcessChildren between entering a level and leaving it.
 void processLevel(DtdRun& run, int e) {
@@ -137,8 +187,7 @@ void processLevel(DtdRun& run, int e) {
     DtdAttribute& at = t.attributes[static_cast<std::size_t>(a)];
     if (at.kelId == 0) {
       if (rs.errSw != 0) continue;
-      const std::string repoName = parms.insertAttrs ? std::string("(XML.attr)") + at.attributeName
-                                                     : std::string(at.attributeName);
+      const std::string repoName = attributeRepositoryName(run, at);
       at.lengthId = repo::createLength(run.repo, repoName.c_str());
       at.kelId = repo::createElement(run.repo, repoName.c_str(), repo::kStringTypeId, at.lengthId);
       t.builtAttributes.emplace(at.attributeName, a);
@@ -176,30 +225,8 @@ void processLevel(DtdRun& run, int e) {
     }
   }
 
-  if (rs.errSw != 0) return;
-  const int type = repo::createType(run.repo, name);
-  if (rs.errSw != 0) return;
-  const int id = repo::createElement(run.repo, name, type, 0);
-  row(e).kelId = id;
-  row(e).typeOrLengthId = type;
-  t.builtElements.emplace(name, e);
-  if (rs.errSw == 0) repo::insertLanguageNames(run.repo, id, name);
-
-  std::int16_t seq = 1;
-  for (int a : attrs) {
-    if (rs.errSw != 0) break;
-    const DtdAttribute& at = t.attributes[static_cast<std::size_t>(a)];
-    repo::createTypeMember(run.repo, type, at.kelId, seq++, 0, 0, name, at.attributeName);
-    repo::createMemberAttr(run.repo, run.repo.nextMbrAttr, type, at.kelId);
-  }
-  for (const ChildUse& c : children) {
-    if (rs.errSw != 0) break;
-    const DtdElement& child = row(c.row);
-    if (child.ignoredForName) continue;
-    repo::createTypeMember(run.repo, type, child.kelId, seq++, c.mandatory ? 1 : 0, c.repeat ? 1 : 0, name,
-                           child.name);
-    if ((child.flags & kLeaf) != 0) repo::createMemberAttr(run.repo, run.repo.nextMbrAttr, type, child.kelId);
-  }
+  writeComplexElement(run, e, attrs, children);
+  // Also after an error below E: the line shows errSw.
   if (parms.trace) {
     con.print("<== ProcessChildren: Finished processing var %d %s errSw %d\n", e, name, rs.errSw);
   }

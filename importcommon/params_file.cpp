@@ -2,7 +2,9 @@
 // namespace-prefix and file-location lists of xsdload.
 #include "params_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -426,13 +428,38 @@ void splitPairLine(const char* line, std::string& first, std::string& second) {
   pairValue(skipBlanks(p), second);
 }
 
+namespace {
+
+// The parameters file, when it is a regular file that opens for reading. It
+// is opened without waiting, because opening a FIFO for reading would block
+// until a writer came, and judged on what was opened, not on its name.
+std::FILE* openRegularFile(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  std::FILE* f = nullptr;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) f = ::fdopen(fd, "r");
+  if (f == nullptr) ::close(fd);
+  return f;
+}
+
+int cannotOpen(RunState& rs) {
+  rs.con.print("***** Error opening parameters file *****\n");
+  rs.con.print("***** Using default parameters *****\n");
+  return 3;
+}
+
+}  // namespace
+
 int readParametersFile(RunState& rs, const char* path) {
-  std::FILE* f = std::fopen(path, "r");
-  if (f == nullptr) {
-    rs.con.print("***** Error opening parameters file *****\n");
-    rs.con.print("***** Using default parameters *****\n");
-    return 3;
-  }
+  std::FILE* f = openRegularFile(path);
+  if (f == nullptr) return cannotOpen(rs);
+  const int result = readParametersStream(rs, f);
+  std::fclose(f);
+  return result;
+}
+
+int readParametersStream(RunState& rs, std::FILE* f) {
   const bool xsd = rs.form == ImporterForm::Xsd;
   char buf[kLinePiece + 1];
   int section = 0;
@@ -466,7 +493,8 @@ int readParametersFile(RunState& rs, const char* path) {
       }
     }
   }
-  std::fclose(f);
+  // A file that fails part way is not taken as a shorter one.
+  if (std::ferror(f) != 0) return cannotOpen(rs);
   return 0;
 }
 

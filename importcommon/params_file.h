@@ -1,15 +1,21 @@
 // The parameters file of the importers (both forms, chosen by RunState::form).
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "run_state.h"
 
 namespace common {
 
-// 0 when read to its end; 3 when it cannot be opened (after its two messages).
-// Problems in its lines print their message; the errors among them set errSw.
+// 0 when read to its end; 3 when it cannot be opened (after its two messages):
+// also when it is not a regular file (a folder, a FIFO, a device) or a read
+// fails part way. Problems in its lines print their message; the errors
+// among them set errSw.
 int readParametersFile(RunState& rs, const char* path);
+// The reading half of readParametersFile, over a file opened by the caller
+// (which closes it); 3 after the two messages when a read fails.
+int readParametersStream(RunState& rs, std::FILE* f);
 // One header line (or a "[" line): the section that follows (0 header,
 // 1 [FILELIST], 2 [NAMESPACEPREFIX], 3 [FILELOCATION]). Changes the line.
 int processParm(RunState& rs, char* line);

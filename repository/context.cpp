@@ -120,7 +120,7 @@ SQLRETURN readNextAttrId(RepositoryContext& ctx) {
       rc = getInt(ctx, 1, maxId, ind);
       reportStmtError(ctx, rc, "SQLGetData6", "getKELInfo");
       // NULL: the set has no attribute rows yet.
-      ctx.nextAttrId = ind == SQL_NULL_DATA ? 1 : maxId + 1;
+      ctx.nextAttrId = ind == SQL_NULL_DATA ? 1 : detail::nextAfter(maxId);
     }
   }
   return detail::closeStatement(ctx, "SQLFreeStmt3", "getKELInfo");
@@ -154,7 +154,7 @@ SQLRETURN readNextMbrAttr(RepositoryContext& ctx) {
       SQLLEN ind = 0;
       rc = getInt(ctx, 1, maxId, ind);
       reportStmtError(ctx, rc, "SQLGetData7", "getKELInfo");
-      ctx.nextMbrAttr = ind == SQL_NULL_DATA ? 1 : maxId + 1;
+      ctx.nextMbrAttr = ind == SQL_NULL_DATA ? 1 : detail::nextAfter(maxId);
     }
   }
   return detail::closeStatement(ctx, "SQLFreeStmt4", "getKELInfo");

@@ -20,6 +20,7 @@ int createType(RepositoryContext& ctx, const char* name) {
   common::RunState& rs = ctx.rs;
   if (tracing(ctx)) rs.con.print("==> createType %s\n", name);
   const int id = ctx.nextElementId;
+  const bool idOk = detail::idLeft(ctx, id, detail::IdCounter::NextId);
   ctx.typeKeys.registerKey(rs, name);
   ctx.typeKeys.registerKey(rs, std::to_string(id));
   ++ctx.counters.types;
@@ -39,8 +40,9 @@ int createType(RepositoryContext& ctx, const char* name) {
   detail::bindInt(ctx, 1, idValue, "SQLBindParameter1", "createType");
   bool bound = detail::bindText(ctx, 2, rowName, "SQLBindParameter2", "createType");
   bound = detail::bindText(ctx, 3, rowName2, "SQLBindParameter3", "createType") && bound;
-  const SQLRETURN closeRc = detail::executeAndClose(ctx, bound, "SQLExecute", "SQLFreeStmt", "createType");
-  ++ctx.nextElementId;
+  const SQLRETURN closeRc = detail::executeAndClose(ctx, bound && idOk, "SQLExecute", "SQLFreeStmt", "createType");
+  if (bound && idOk) detail::noteUnwrittenType(ctx, rowName.value, id);
+  ctx.nextElementId = detail::nextAfter(ctx.nextElementId);
 
   if (closeRc == SQL_SUCCESS) {
     if (rs.parms.verbose) {
@@ -57,6 +59,7 @@ int createLength(RepositoryContext& ctx, const char* name) {
   common::RunState& rs = ctx.rs;
   if (tracing(ctx)) rs.con.print("==> createLength %s\n", name);
   const int id = ctx.nextElementId;
+  const bool idOk = detail::idLeft(ctx, id, detail::IdCounter::NextId);
   ctx.lengthKeys.registerKey(rs, name);
   ctx.lengthKeys.registerKey(rs, std::to_string(id));
   ++ctx.counters.lengths;
@@ -76,8 +79,8 @@ int createLength(RepositoryContext& ctx, const char* name) {
   detail::bindInt(ctx, 1, idValue, "SQLBindParameter1", "createLength");
   bool bound = detail::bindText(ctx, 2, rowName, "SQLBindParameter2", "createLength");
   bound = detail::bindText(ctx, 3, rowName2, "SQLBindParameter3", "createLength") && bound;
-  const SQLRETURN closeRc = detail::executeAndClose(ctx, bound, "SQLExecute", "SQLFreeStmt", "createLength");
-  ++ctx.nextElementId;
+  const SQLRETURN closeRc = detail::executeAndClose(ctx, bound && idOk, "SQLExecute", "SQLFreeStmt", "createLength");
+  ctx.nextElementId = detail::nextAfter(ctx.nextElementId);
 
   if (closeRc == SQL_SUCCESS) {
     if (rs.parms.verbose) {
@@ -94,6 +97,7 @@ int createElement(RepositoryContext& ctx, const char* name, int typeId, int leng
   common::RunState& rs = ctx.rs;
   if (tracing(ctx)) rs.con.print("==> createElement %s type %d lengthId %d\n", name, typeId, lengthId);
   const int id = ctx.nextElementId;
+  const bool idOk = detail::idLeft(ctx, id, detail::IdCounter::NextId);
   ctx.elementKeys.registerKey(rs, name);
   ctx.elementKeys.registerKey(rs, std::to_string(id));
   ++ctx.counters.elements;
@@ -117,8 +121,9 @@ int createElement(RepositoryContext& ctx, const char* name, int typeId, int leng
   detail::bindInt(ctx, 3, typeValue, "SQLBindParameter3", "createElement");
   detail::bindInt(ctx, 4, lengthValue, "SQLBindParameter4", "createElement");
   bound = detail::bindText(ctx, 5, elementName, "SQLBindParameter5", "createElement") && bound;
-  const SQLRETURN closeRc = detail::executeAndClose(ctx, bound, "SQLExecute", "SQLFreeStmt", "createElement");
-  ++ctx.nextElementId;
+  const SQLRETURN closeRc = detail::executeAndClose(ctx, bound && idOk, "SQLExecute", "SQLFreeStmt", "createElement");
+  if (bound && idOk) detail::noteUnwrittenElement(ctx, name, id, typeId, lengthId);
+  ctx.nextElementId = detail::nextAfter(ctx.nextElementId);
 
   if (closeRc == SQL_SUCCESS) {
     if (rs.parms.verbose) {
@@ -186,6 +191,7 @@ void createMemberAttr(RepositoryContext& ctx, int attrId, int typeId, int childI
   if (tracing(ctx)) {
     rs.con.print("==> createMemberAttr attrId %d childId %d parentType %d\n", attrId, childId, typeId);
   }
+  const bool idOk = detail::idLeft(ctx, attrId, detail::IdCounter::MemberAttrId);
   ctx.memberAttrKeys.registerKey(rs, std::to_string(attrId));
   ++ctx.counters.memberAttributes;
 
@@ -215,13 +221,13 @@ void createMemberAttr(RepositoryContext& ctx, int attrId, int typeId, int childI
   detail::bindText(ctx, 6, attrGroup, "SQLBindParameter6", "createMemberAttr");
   detail::bindText(ctx, 7, value, "SQLBindParameter7", "createMemberAttr");
   detail::bindText(ctx, 8, lvalue, "SQLBindParameter8", "createMemberAttr");
-  const SQLRETURN closeRc = detail::executeAndClose(ctx, true, "SQLExecute", "SQLFreeStmt", "createMemberAttr");
+  const SQLRETURN closeRc = detail::executeAndClose(ctx, idOk, "SQLExecute", "SQLFreeStmt", "createMemberAttr");
 
   if (rs.parms.verbose && closeRc == SQL_SUCCESS) {
     rs.con.print("Created m_member_attribute entry for attrId %d parentType %d childId %d element # %d\n", attrId,
                  typeId, childId, ctx.counters.elements);
   }
-  ++ctx.nextMbrAttr;
+  ctx.nextMbrAttr = detail::nextAfter(ctx.nextMbrAttr);
 }
 
 }  // namespace repo

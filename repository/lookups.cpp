@@ -1,5 +1,5 @@
 // Finding an element or a type of the message set by name, so that an import
-// reuses what earlier imports wrote.
+// reuses what earlier imports wrote and what it has written itself.
 #include <string>
 
 #include "repository.h"
@@ -10,9 +10,60 @@ namespace repo {
 using detail::format;
 using detail::TextParam;
 
+namespace {
+
+// The name as RTRIM(NAME) leaves it: trailing blanks cut.
+std::string trimmedName(const std::string& name) {
+  const std::size_t end = name.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : name.substr(0, end + 1);
+}
+
+// One element found by name: fills the places, counts the reuse, and
+// reports an element of the other kind.
+void takeFoundElement(RepositoryContext& ctx, const char* name, int id, int typeId, int maxLengthId, int* elementId,
+                      int* typeOrLengthId, int hasLength) {
+  common::RunState& rs = ctx.rs;
+  *elementId = id;
+  if (maxLengthId == 0) {
+    *typeOrLengthId = typeId;
+    ++ctx.counters.typesReused;
+    if (hasLength == 1) {
+      rs.con.print("***** Error - Element %s already exists in message set and is a different type\n", name);
+      rs.setError();
+    }
+  } else {
+    *typeOrLengthId = maxLengthId;
+    ++ctx.counters.elementsReused;
+    if (hasLength == 0) {
+      rs.con.print("***** Error - Element %s already exists in message set and is a different type\n", name);
+      rs.setError();
+    }
+  }
+}
+
+// What a report-only run would have written under `name`, or null.
+const RepositoryContext::UnwrittenElement* findUnwrittenElement(const RepositoryContext& ctx, const char* name) {
+  if (!ctx.rs.parms.reportOnly) return nullptr;
+  auto it = ctx.unwrittenElements.find(name);
+  return it == ctx.unwrittenElements.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+namespace detail {
+
+void noteUnwrittenElement(RepositoryContext& ctx, const std::string& name, int id, int typeId, int lengthId) {
+  if (ctx.rs.parms.reportOnly) ctx.unwrittenElements.try_emplace(trimmedName(name), RepositoryContext::UnwrittenElement{id, typeId, lengthId});
+}
+
+void noteUnwrittenType(RepositoryContext& ctx, const std::string& rowName, int id) {
+  if (ctx.rs.parms.reportOnly) ctx.unwrittenTypes.try_emplace(trimmedName(rowName), id);
+}
+
+}  // namespace detail
+
 void findElementByName(RepositoryContext& ctx, const char* name, int* elementId, int* typeOrLengthId,
                        int hasLength) {
-  common::RunState& rs = ctx.rs;
   const char* routine = "findElementByName";
   TextParam elementName(name);
   const std::string& sql = detail::runText(ctx, detail::RunText::FindElement, [&] {
@@ -32,6 +83,9 @@ void findElementByName(RepositoryContext& ctx, const char* name, int* elementId,
         // Not in the set: expected, not an error.
         *elementId = 0;
         *typeOrLengthId = 0;
+        if (const auto* u = findUnwrittenElement(ctx, name)) {
+          takeFoundElement(ctx, name, u->id, u->typeId, u->lengthId, elementId, typeOrLengthId, hasLength);
+        }
       } else if (rc != SQL_SUCCESS) {
         reportStmtError(ctx, rc, "SQLFetch", routine);
       } else {
@@ -45,22 +99,7 @@ void findElementByName(RepositoryContext& ctx, const char* name, int* elementId,
         reportStmtError(ctx, rc, "SQLGetData2", routine);
         rc = SQLGetData(ctx.activeStmt(), 3, SQL_C_SLONG, &maxLengthId, sizeof maxLengthId, &ind);
         reportStmtError(ctx, rc, "SQLGetData3", routine);
-        *elementId = id;
-        if (maxLengthId == 0) {
-          *typeOrLengthId = typeId;
-          ++ctx.counters.typesReused;
-          if (hasLength == 1) {
-            rs.con.print("***** Error - Element %s already exists in message set and is a different type\n", name);
-            rs.setError();
-          }
-        } else {
-          *typeOrLengthId = maxLengthId;
-          ++ctx.counters.elementsReused;
-          if (hasLength == 0) {
-            rs.con.print("***** Error - Element %s already exists in message set and is a different type\n", name);
-            rs.setError();
-          }
-        }
+        takeFoundElement(ctx, name, id, typeId, maxLengthId, elementId, typeOrLengthId, hasLength);
       }
     }
   }
@@ -85,6 +124,10 @@ void findTypeByName(RepositoryContext& ctx, const char* name, int* typeId) {
       if (rc == SQL_NO_DATA) {
         // Not in the set: expected, not an error.
         *typeId = 0;
+        if (ctx.rs.parms.reportOnly) {
+          auto it = ctx.unwrittenTypes.find(rowName.value);
+          if (it != ctx.unwrittenTypes.end()) *typeId = it->second;
+        }
       } else if (rc != SQL_SUCCESS) {
         reportStmtError(ctx, rc, "SQLFetch", routine);
       } else {

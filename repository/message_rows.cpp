@@ -33,9 +33,11 @@ struct AttrRowKind {
 };
 
 // Writes one M_ATTRIBUTE row with ATTR_ID nextAttrId; returns the close's code.
-SQLRETURN insertAttributeRow(RepositoryContext& ctx, int componentId, const AttrRowKind& kind, const char* attrName,
-                             const char* attrGroup, const std::string& attrValue, const AttrRowOps& ops,
-                             const char* routine) {
+// A row without an identifier (`idOk` false) is prepared and bound but not
+// sent.
+SQLRETURN insertAttributeRow(RepositoryContext& ctx, bool idOk, int componentId, const AttrRowKind& kind,
+                             const char* attrName, const char* attrGroup, const std::string& attrValue,
+                             const AttrRowOps& ops, const char* routine) {
   SQLINTEGER attrId = ctx.nextAttrId;
   TextParam name(attrName);
   TextParam type("string");
@@ -65,12 +67,16 @@ SQLRETURN insertAttributeRow(RepositoryContext& ctx, int componentId, const Attr
   detail::bindText(ctx, 3, type, ops.bind[2], routine);
   detail::bindText(ctx, 4, group, ops.bind[3], routine);
   const bool bound = detail::bindText(ctx, 5, value, ops.bind[4], routine);
-  return detail::executeAndClose(ctx, bound, ops.execute, ops.close, routine);
+  return detail::executeAndClose(ctx, bound && idOk, ops.execute, ops.close, routine);
 }
 
-void registerAttrId(RepositoryContext& ctx) {
-  ctx.attrKeys.registerKey(ctx.rs, std::to_string(ctx.nextAttrId));
+// false when the attribute counter has no identifier left (reported there);
+// such an identifier is not registered, so it draws no duplicate message.
+bool registerAttrId(RepositoryContext& ctx) {
+  const bool idOk = detail::idLeft(ctx, ctx.nextAttrId, detail::IdCounter::AttrId);
+  if (idOk) ctx.attrKeys.registerKey(ctx.rs, std::to_string(ctx.nextAttrId));
   ++ctx.counters.attributes;
+  return idOk;
 }
 
 // The UUID text of a new message; empty when none could be made.
@@ -97,6 +103,7 @@ int createMessage(RepositoryContext& ctx, const char* rowName, int typeId) {
   common::RunState& rs = ctx.rs;
   ++ctx.counters.messages;
   const int id = ctx.nextElementId;
+  const bool idOk = detail::idLeft(ctx, id, detail::IdCounter::NextId);
   SQLINTEGER idValue = id;
   SQLINTEGER typeValue = typeId;
   TextParam identifier(rowName);
@@ -112,7 +119,7 @@ int createMessage(RepositoryContext& ctx, const char* rowName, int typeId) {
   bool bound = detail::bindText(ctx, 2, identifier, "SQLBindParameter2", "createMessage");
   detail::bindInt(ctx, 3, typeValue, "SQLBindParameter3", "createMessage");
   bound = detail::bindText(ctx, 4, name, "SQLBindParameter4", "createMessage") && bound;
-  detail::executeAndClose(ctx, bound, "SQLExecute", "SQLFreeStmt", "createMessage");
+  detail::executeAndClose(ctx, bound && idOk, "SQLExecute", "SQLFreeStmt", "createMessage");
 
   if (rs.parms.verbose) {
     rs.con.print("Created M_MESSAGE entry for message %s messageId %d typeId %d\n", rowName, id, typeId);
@@ -120,7 +127,7 @@ int createMessage(RepositoryContext& ctx, const char* rowName, int typeId) {
     rs.con.print("Created message %s \n", rowName);
   }
   insertMessageAttributes(ctx, id, rowName);
-  ++ctx.nextElementId;
+  ctx.nextElementId = detail::nextAfter(ctx.nextElementId);
   return id;
 }
 
@@ -129,8 +136,8 @@ void insertMessageAttributes(RepositoryContext& ctx, int messageId, const char* 
   const char* routine = "insertMessageAttributes";
   const std::string uuid = messageUuid(ctx);
 
-  registerAttrId(ctx);
-  insertAttributeRow(ctx, messageId, AttrRowKind{detail::RunText::AttrUuid, 102, 0, 1, 254, 5, 10}, "uuid", "WebDav", uuid,
+  bool idOk = registerAttrId(ctx);
+  insertAttributeRow(ctx, idOk, messageId, AttrRowKind{detail::RunText::AttrUuid, 102, 0, 1, 254, 5, 10}, "uuid", "WebDav", uuid,
                      AttrRowOps{"SQLPrepare",
                                 {"SQLBindParameter1", "SQLBindParameter2", "SQLBindParameter3", "SQLBindParameter4",
                                  "SQLBindParameter5"},
@@ -141,11 +148,11 @@ void insertMessageAttributes(RepositoryContext& ctx, int messageId, const char* 
     rs.con.print("Created m_attribute entry for uuid %s attrId %d message id %d name %s\n", uuid.c_str(),
                  ctx.nextAttrId, messageId, rowName);
   }
-  ++ctx.nextAttrId;
+  ctx.nextAttrId = detail::nextAfter(ctx.nextAttrId);
 
   const std::string copyBook = makeCopyBookName(rowName);
-  registerAttrId(ctx);
-  insertAttributeRow(ctx, messageId, AttrRowKind{detail::RunText::AttrCopyBook, 102, 0, 0, 12, 2, 5}, "Message Copy Book Name", "COBOL Language",
+  idOk = registerAttrId(ctx);
+  insertAttributeRow(ctx, idOk, messageId, AttrRowKind{detail::RunText::AttrCopyBook, 102, 0, 0, 12, 2, 5}, "Message Copy Book Name", "COBOL Language",
                      copyBook,
                      AttrRowOps{"SQLPrepare2",
                                 {"SQLBindParameter6", "SQLBindParameter7", "SQLBindParameter8", "SQLBindParameter9",
@@ -157,11 +164,11 @@ void insertMessageAttributes(RepositoryContext& ctx, int messageId, const char* 
     rs.con.print("Created m_attribute entry for message copy book name %s attrId %d message id %d name %s\n",
                  copyBook.c_str(), ctx.nextAttrId, messageId, rowName);
   }
-  ++ctx.nextAttrId;
+  ctx.nextAttrId = detail::nextAfter(ctx.nextAttrId);
 
   const std::string cobolName = makeCobolName(rowName) + "00";
-  registerAttrId(ctx);
-  insertAttributeRow(ctx, messageId, AttrRowKind{detail::RunText::AttrMessageCobol, 102, 0, 1, 30, 2, 9}, "COBOL Language Name", "COBOL Language",
+  idOk = registerAttrId(ctx);
+  insertAttributeRow(ctx, idOk, messageId, AttrRowKind{detail::RunText::AttrMessageCobol, 102, 0, 1, 30, 2, 9}, "COBOL Language Name", "COBOL Language",
                      cobolName,
                      AttrRowOps{"SQLPrepare3",
                                 {"SQLBindParameter11", "SQLBindParameter12", "SQLBindParameter13",
@@ -173,7 +180,7 @@ void insertMessageAttributes(RepositoryContext& ctx, int messageId, const char* 
     rs.con.print("Created m_attribute entry for COBOL Language Name %s attrId %d message id %d name %s\n",
                  cobolName.c_str(), ctx.nextAttrId, messageId, rowName);
   }
-  ++ctx.nextAttrId;
+  ctx.nextAttrId = detail::nextAfter(ctx.nextAttrId);
 }
 
 void insertLanguageNames(RepositoryContext& ctx, int elementId, const char* elementName) {
@@ -182,10 +189,10 @@ void insertLanguageNames(RepositoryContext& ctx, int elementId, const char* elem
   if (tracing(ctx)) rs.con.print("==> insertLanguageNames elementId %d %s\n", elementId, elementName);
   const std::string idText = std::to_string(elementId);
 
-  registerAttrId(ctx);
+  bool idOk = registerAttrId(ctx);
   const std::string cobolName = makeCobolName(elementName) + idText;
   SQLRETURN closeRc =
-      insertAttributeRow(ctx, elementId, AttrRowKind{detail::RunText::AttrElementCobol, 103, 0, 1, 30, 2, 7}, "COBOL Language Name", "COBOL Language",
+      insertAttributeRow(ctx, idOk, elementId, AttrRowKind{detail::RunText::AttrElementCobol, 103, 0, 1, 30, 2, 7}, "COBOL Language Name", "COBOL Language",
                          cobolName,
                          AttrRowOps{"SQLPrepare",
                                     {"SQLBindParameter1", "SQLBindParameter2", "SQLBindParameter3",
@@ -199,11 +206,11 @@ void insertLanguageNames(RepositoryContext& ctx, int elementId, const char* elem
     rs.con.print("Created m_attribute entry for COBOL Language Name %s attrId %d elementId %d element # %d\n",
                  cobolName.c_str(), ctx.nextAttrId, elementId, ctx.counters.elements);
   }
-  ++ctx.nextAttrId;
+  ctx.nextAttrId = detail::nextAfter(ctx.nextAttrId);
 
-  registerAttrId(ctx);
+  idOk = registerAttrId(ctx);
   const std::string cName = makeCName(std::string(elementName) + idText);
-  closeRc = insertAttributeRow(ctx, elementId, AttrRowKind{detail::RunText::AttrElementC, 103, 0, 1, 254, 1, 8}, "C Language Name", "C Language",
+  closeRc = insertAttributeRow(ctx, idOk, elementId, AttrRowKind{detail::RunText::AttrElementC, 103, 0, 1, 254, 1, 8}, "C Language Name", "C Language",
                                cName,
                                AttrRowOps{"SQLPrepare2",
                                           {"SQLBindParameter6", "SQLBindParameter7", "SQLBindParameter8",
@@ -215,7 +222,7 @@ void insertLanguageNames(RepositoryContext& ctx, int elementId, const char* elem
     rs.con.print("Created m_attribute entry for C Language Name %s attrId %d elementId %d element # %d\n",
                  cName.c_str(), ctx.nextAttrId, elementId, ctx.counters.elements);
   }
-  ++ctx.nextAttrId;
+  ctx.nextAttrId = detail::nextAfter(ctx.nextAttrId);
   if (tracing(ctx)) rs.con.print("<== insertLanguageNames\n");
 }
 

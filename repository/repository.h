@@ -22,6 +22,8 @@ namespace repo {
 constexpr int kStringTypeId = 50105;
 // Declared size of every bound character parameter; longer values are refused.
 constexpr std::size_t kMaxParamChars = 254;
+// SEQUENCE_NUM is 16 bits wide: the largest member position of a type.
+constexpr int kMaxSequenceNum = 32767;
 // The mask printed wherever a message shows the password.
 inline constexpr const char* kPasswordMask = "********";
 
@@ -169,6 +171,22 @@ struct RepositoryContext {
   std::int32_t nextAttrId = 0;
   std::int32_t nextMbrAttr = 0;
   RepositoryCounters counters;
+  // The identifier counters found with no identifier left, one bit each
+  // (detail::IdCounter), so each is reported once.
+  unsigned exhaustedCounters = 0;
+
+  // A report-only run writes nothing, so its lookups cannot find in the
+  // database what the run has created, as a writing run's lookups do: they
+  // look here. The rows the run would have written, keyed by the name as the
+  // lookups compare it (trailing blanks cut, as RTRIM cuts them); filled in
+  // report-only runs only.
+  struct UnwrittenElement {
+    int id = 0;
+    int typeId = 0;
+    int lengthId = 0;
+  };
+  std::unordered_map<std::string, UnwrittenElement> unwrittenElements;
+  std::unordered_map<std::string, int> unwrittenTypes;  // by the type's row name
 
   KeyRegister elementKeys{KeyKind::Element};
   KeyRegister lengthKeys{KeyKind::Length};
@@ -214,6 +232,9 @@ void createTypeMember(RepositoryContext& ctx, int typeId, int childId, std::int1
                       const char* memberName);
 // Advances nextMbrAttr.
 void createMemberAttr(RepositoryContext& ctx, int attrId, int typeId, int childId);
+// True when `seqNum` fits SEQUENCE_NUM; otherwise prints that the type has
+// more than 32767 members, sets errSw and returns false.
+bool sequenceNumberFits(RepositoryContext& ctx, int seqNum, const char* typeName);
 
 // Writes the message row and its three attributes; returns the message id.
 int createMessage(RepositoryContext& ctx, const char* rowName, int typeId);
@@ -224,7 +245,8 @@ void updateNextElementId(RepositoryContext& ctx);
 // No Parser row in the set: the update's SQL_NO_DATA is reported as an error.
 void updateParserType(RepositoryContext& ctx);
 
-// The caller zeroes the places; they stay 0 when nothing is found.
+// The caller zeroes the places; they stay 0 when nothing is found. In a
+// report-only run they also find what the run would have written.
 void findElementByName(RepositoryContext& ctx, const char* name, int* elementId, int* typeOrLengthId,
                        int hasLength);
 void findTypeByName(RepositoryContext& ctx, const char* name, int* typeId);

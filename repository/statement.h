@@ -2,6 +2,8 @@
 // and the execute-and-close step of an insert. Internal to the layer.
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "console/console.h"
@@ -82,9 +84,10 @@ SQLRETURN prepare(RepositoryContext& ctx, const std::string& text, const char* o
 SQLRETURN prepareRow(RepositoryContext& ctx, RunText which, const std::string& text, const char* operation,
                      const char* routine);
 
-// Executes (unless report-only, or a value was refused) and closes the
-// statement, reporting both; returns the close's code, or -1 when a value
-// was refused so that no "Created" line claims a row that was never sent.
+// Executes (unless report-only, or `allBound` is false: a value was refused
+// or the row has no identifier) and closes the statement, reporting both;
+// returns the close's code, or -1 when `allBound` is false so that no
+// "Created" line claims a row that was never sent.
 // With noRowIsNoData an execution that reached no row counts as SQL_NO_DATA
 // even where the driver returns SQL_SUCCESS for it (MariaDB's does).
 SQLRETURN executeAndClose(RepositoryContext& ctx, bool allBound, const char* execOperation,
@@ -93,6 +96,25 @@ SQLRETURN executeAndClose(RepositoryContext& ctx, bool allBound, const char* exe
 // Closes the statement in progress (SQL_CLOSE: its cursor, not the prepared
 // statement) and reports the result.
 SQLRETURN closeStatement(RepositoryContext& ctx, const char* operation, const char* routine);
+
+// The three identifier counters of a run (RepositoryContext).
+enum class IdCounter { NextId, AttrId, MemberAttrId };
+
+// True when `value` of counter `which` may be handed out: it must lie below
+// 2,147,483,647 so that the counter can move on without leaving 32 bits.
+// Otherwise prints the counter's message (once per run), sets errSw and
+// returns false; the caller then leaves its row unwritten.
+bool idLeft(RepositoryContext& ctx, std::int32_t value, IdCounter which);
+
+// The identifier after `value`; 2,147,483,647 has none and is kept, for
+// idLeft to refuse.
+inline std::int32_t nextAfter(std::int32_t value) {
+  return value < std::numeric_limits<std::int32_t>::max() ? value + 1 : value;
+}
+
+// Report-only runs: notes a row the run would have written, for the lookups.
+void noteUnwrittenElement(RepositoryContext& ctx, const std::string& name, int id, int typeId, int lengthId);
+void noteUnwrittenType(RepositoryContext& ctx, const std::string& rowName, int id);
 
 inline SQLCHAR* sqlText(std::string& s) { return reinterpret_cast<SQLCHAR*>(s.data()); }
 

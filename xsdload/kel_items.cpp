@@ -116,7 +116,10 @@ void createMembers(XsdRun& run) {
     if (run.rs.errSw) return;
     const TypeEntry& type = m.types[t];
     const char* typeName = nameText(run, type.name);
-    std::int16_t seq = 1;
+    int seq = 1;
+    // A type with more members than SEQUENCE_NUM can number stops at the first
+    // member beyond: the error is printed once and nothing further is written.
+    bool fits = true;
     for (int k = type.firstAttr; k != 0 && !run.rs.errSw; k = m.typeEntries[k].next, ++seq) {
       const AttributeEntry& a = m.attributes[m.typeEntries[k].attr];
       const char* attrName = nameText(run, a.name);
@@ -125,11 +128,13 @@ void createMembers(XsdRun& run) {
         con.print(" Later occurences of %s will be ignored\n", attrName);
         continue;
       }
-      repo::createTypeMember(run.repo, type.kelId, a.kelId, seq, 0, 0, typeName, attrName);
+      fits = repo::sequenceNumberFits(run.repo, seq, typeName);
+      if (!fits) break;
+      repo::createTypeMember(run.repo, type.kelId, a.kelId, static_cast<std::int16_t>(seq), 0, 0, typeName, attrName);
       repo::createMemberAttr(run.repo, run.repo.nextMbrAttr, type.kelId, a.kelId);
     }
     // Unlike the attribute chain, the element chain is followed to its end.
-    for (int k = type.firstElem; k != 0; k = m.typeEntries[k].next, ++seq) {
+    for (int k = type.firstElem; k != 0 && fits; k = m.typeEntries[k].next, ++seq) {
       const ElementEntry& e = m.elements[m.typeEntries[k].elem];
       const char* elemName = nameText(run, e.name);
       if (findOrAddMemberKey(run, repo::typeMemberKey(type.kelId, e.kelId)) == 1) {
@@ -137,7 +142,9 @@ void createMembers(XsdRun& run) {
         con.print(" Later occurences of %s will be ignored\n", elemName);
         continue;
       }
-      repo::createTypeMember(run.repo, type.kelId, e.kelId, seq, 0, 0, typeName, elemName);
+      fits = repo::sequenceNumberFits(run.repo, seq, typeName);
+      if (!fits) break;
+      repo::createTypeMember(run.repo, type.kelId, e.kelId, static_cast<std::int16_t>(seq), 0, 0, typeName, elemName);
       if (e.kelTyp == 0) repo::createMemberAttr(run.repo, run.repo.nextMbrAttr, type.kelId, e.kelId);
     }
   }
