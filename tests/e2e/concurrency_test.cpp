@@ -71,7 +71,7 @@ class ConcurrencyTest : public E2eTest {
   }
 };
 
-TEST_F(ConcurrencyTest, OneOfTwoSimultaneousImportsCommitsTheOtherRollsBack) {
+TEST_P(ConcurrencyTest, OneOfTwoSimultaneousImportsCommitsTheOtherRollsBack) {
   const std::vector<std::vector<Import>> rounds = {
       {{"xsdload", "FIRST"}, {"xsdload", "SECOND"}},
       {{"xsdload", "THIRD"}, {"dtdload", "FOURTH"}},

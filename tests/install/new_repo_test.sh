@@ -11,6 +11,10 @@ set -uo pipefail
 engine=$1 bin=$2 new_repo=$3
 data=$(cd "$(dirname "${BASH_SOURCE[0]}")/../data/demo" && pwd)
 work=$(mktemp -d /tmp/mr-new-repo.XXXXXX)
+# No system driver registrations: Debian's turns psqlODBC's log on for the
+# whole process and leaves psqlodbc_*.log files in /tmp. The data sources
+# name their drivers by file.
+export ODBCSYSINI=$work
 failures=0
 cleanup_sql=()
 

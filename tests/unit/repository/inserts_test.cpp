@@ -107,6 +107,8 @@ TEST_P(InsertTest, DuplicateKeysAreReportedButStillWritten) {
   repo::createElement(ctx, "E", 0, 0);
   // An element named after an identifier already registered.
   repo::createElement(ctx, "1004", 0, 0);
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM M_TYPE"), (Rows{{"2"}}));
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM M_ELEMENT"), (Rows{{"2"}}));
   repo::createMemberAttr(ctx, 5, 1000, 1004);
   repo::createMemberAttr(ctx, 5, 1000, 1004);
   EXPECT_EQ(out(),
@@ -123,10 +125,10 @@ TEST_P(InsertTest, DuplicateKeysAreReportedButStillWritten) {
             "*****Database error -1 during SQLExecute in routine createMemberAttr SQLSTATE " +
                 std::string(duplicateKeyState()) + "\n");
   EXPECT_EQ(rs.errSw, 1);
-  EXPECT_EQ(rows("SELECT COUNT(*) FROM M_TYPE"), (Rows{{"2"}}));
-  EXPECT_EQ(rows("SELECT COUNT(*) FROM M_ELEMENT"), (Rows{{"2"}}));
-  // The duplicate member attribute is still issued; the table's key refuses it.
-  EXPECT_EQ(rows("SELECT COUNT(*) FROM M_MEMBER_ATTRIBUTE"), (Rows{{"1"}}));
+  // The duplicate member attribute is still issued; the table's key refuses
+  // it. The PostgreSQL data source rolls the whole transaction back on an
+  // error (Protocol=7.4-1), as the importers do at the end of such a run.
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM M_MEMBER_ATTRIBUTE"), (Rows{{onSqlite() ? "1" : "0"}}));
   EXPECT_EQ(ctx.counters.memberAttributes, 2);
 }
 
