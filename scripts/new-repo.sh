@@ -207,7 +207,8 @@ SQL
   echo "repository schema $schema in database $database on $host:$port (SCHEMA=$schema)"
 }
 
-# Protocol 7.4-1 rolls back only the failed statement, CommLog and Debug
+# Protocol 7.4-1 rolls back the whole transaction on an error (the importers
+# roll back anyway) and saves a savepoint round trip per statement; CommLog and Debug
 # keep the driver from writing logs; the search path makes unqualified
 # table names reach the schema as well.
 postgresql_entry() {

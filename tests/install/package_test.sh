@@ -27,7 +27,7 @@ grep -Eq '(^|, )libuuid1( |,|$)' <<<"$depends" || fail "no dependency on libuuid
 others=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//;s/ .*//' |
   grep -Ev '^(libc6|libgcc-s1|libstdc\+\+6|libodbc[0-9]*|libuuid1|libxml2)$' || true)
 [[ -z $others ]] || fail "unexpected dependencies: $others"
-for driver in libsqliteodbc odbc-postgresql; do
+for driver in libsqliteodbc odbc-postgresql odbc-mariadb; do
   grep -q "$driver" <<<"$recommends" || fail "$driver is not recommended"
 done
 
