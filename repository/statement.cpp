@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "odbc/row_count.h"
+
 namespace repo::detail {
 
 std::string format(const char* fmt, ...) {
@@ -166,10 +168,7 @@ SQLRETURN executeAndClose(RepositoryContext& ctx, bool allBound, const char* exe
                           const char* closeOperation, const char* routine, bool noRowIsNoData) {
   if (allBound && !ctx.rs.parms.reportOnly) {
     SQLRETURN rc = SQLExecute(ctx.activeStmt());
-    SQLLEN rows = -1;
-    if (rc == SQL_SUCCESS && noRowIsNoData && SQLRowCount(ctx.activeStmt(), &rows) == SQL_SUCCESS && rows == 0) {
-      rc = SQL_NO_DATA;
-    }
+    if (noRowIsNoData) rc = odbc::noRowAsNoData(ctx.activeStmt(), rc);
     reportStmtError(ctx, rc, execOperation, routine);
   }
   const SQLRETURN closeRc = closeStatement(ctx, closeOperation, routine);

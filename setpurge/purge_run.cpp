@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "odbc/row_count.h"
+
 namespace purge {
 
 namespace {
@@ -147,11 +149,7 @@ void deleteTableInfo(PurgeRun& run, const char* table, const char* keyColumn) {
   char sql[kSqlSize];
   std::snprintf(sql, sizeof sql, "DELETE FROM %s%s WHERE %s = %d", run.args.tablePrefix.c_str(), table, keyColumn,
                 run.projectKey);
-  SQLRETURN rc = execDirect(run, sql);
-  // ODBC 3 answers a searched DELETE that touched no row with SQL_NO_DATA;
-  // some drivers (MariaDB's) with SQL_SUCCESS and a row count of 0.
-  SQLLEN rows = -1;
-  if (rc == SQL_SUCCESS && SQLRowCount(run.stmt.get(), &rows) == SQL_SUCCESS && rows == 0) rc = SQL_NO_DATA;
+  SQLRETURN rc = odbc::noRowAsNoData(run.stmt.get(), execDirect(run, sql));
   if (rc == SQL_SUCCESS) {
     run.out.print("Entries deleted for table %s\n", table);
   } else if (rc == SQL_NO_DATA) {

@@ -34,6 +34,13 @@ const Importer kImporters[] = {
      "<!ELEMENT tail (#PCDATA)>\n"},
 };
 
+// Elements, types, attributes and NEXT_ID: the seed's {0, 0, 1, 1000} when
+// the run left nothing behind.
+std::string seedCountsQuery(const std::string& p) {
+  return "SELECT (SELECT COUNT(*) FROM " + p + "M_ELEMENT), (SELECT COUNT(*) FROM " + p + "M_TYPE), (SELECT COUNT(*) FROM " +
+         p + "M_ATTRIBUTE), (SELECT NEXT_ID FROM " + p + "PROJECT)";
+}
+
 class DbFaultsTest : public E2eTest {
  protected:
   std::string p() { return repo().prefix(); }
@@ -154,10 +161,7 @@ TEST_F(PostgresTest, ConnectionEndedDuringImportLeavesNoRow) {
     EXPECT_TRUE(hasLine(r.out, "*****Database error -1 during SQLExecute in routine createElement SQLSTATE 08S01"))
         << r.out;
     EXPECT_TRUE(hasLine(r.out, "***** Database changes have been rolled back")) << r.out;
-    const std::string p = repo().prefix();
-    EXPECT_EQ(query("SELECT (SELECT COUNT(*) FROM " + p + "M_ELEMENT), (SELECT COUNT(*) FROM " + p +
-                    "M_TYPE), (SELECT COUNT(*) FROM " + p + "M_ATTRIBUTE), (SELECT NEXT_ID FROM " + p + "PROJECT)"),
-              (Rows{{"0", "0", "1", "1000"}}));
+    EXPECT_EQ(query(seedCountsQuery(repo().prefix())), (Rows{{"0", "0", "1", "1000"}}));
   }
 }
 
@@ -187,10 +191,7 @@ TEST_F(MariadbTest, ConnectionKilledFromAnotherSessionLeavesNoRow) {
     EXPECT_TRUE(hasLine(r.out, "*****Database error -1 during SQLExecute in routine createElement SQLSTATE 08S01"))
         << r.out;
     EXPECT_TRUE(hasLine(r.out, "***** Database changes have been rolled back")) << r.out;
-    const std::string p2 = repo().prefix();
-    EXPECT_EQ(query("SELECT (SELECT COUNT(*) FROM " + p2 + "M_ELEMENT), (SELECT COUNT(*) FROM " + p2 +
-                    "M_TYPE), (SELECT COUNT(*) FROM " + p2 + "M_ATTRIBUTE), (SELECT NEXT_ID FROM " + p2 + "PROJECT)"),
-              (Rows{{"0", "0", "1", "1000"}}));
+    EXPECT_EQ(query(seedCountsQuery(repo().prefix())), (Rows{{"0", "0", "1", "1000"}}));
   }
 }
 
