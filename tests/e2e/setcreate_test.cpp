@@ -225,7 +225,9 @@ TEST_P(SetcreateTest, TwoRunsAtOnceNeverShareAKey) {
     Process a = repo().start("setcreate", args(first));
     Process b = repo().start("setcreate", args(second));
     if (backend() == Backend::Sqlite) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      // Long enough for both to reach the lock, well inside the data
+      // source's busy timeout (5 s).
+      std::this_thread::sleep_for(std::chrono::seconds(2));
       EXPECT_TRUE(exec("COMMIT"));
     }
     std::vector<RunResult> r;
