@@ -48,9 +48,10 @@ CreateStatus getNextProjectKey(CreateRun& run) {
   char sql[kSqlSize];
   // Writing the row first takes its write lock on every engine: a second run
   // waits here until this one ends, so two runs never read the same key nor
-  // miss each other's name.
+  // miss each other's name. The column written is not the key, whose range
+  // check would refuse a wide key before the SELECT below could say so.
   std::snprintf(sql, sizeof sql,
-                "UPDATE %sREPOSITORY SET NEXT_PROJECT_KEY = NEXT_PROJECT_KEY WHERE REPOSITORY_LEVEL = 512", prefix);
+                "UPDATE %sREPOSITORY SET REPOSITORY_LEVEL = REPOSITORY_LEVEL WHERE REPOSITORY_LEVEL = 512", prefix);
   SQLRETURN rc = execDirect(run, sql);
   // No row is for the SELECT below to say.
   if (rc != SQL_NO_DATA) reportStmtError(run, rc, "SQLExecDirect", "getNextProjectKey");

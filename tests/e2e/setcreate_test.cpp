@@ -173,6 +173,19 @@ TEST_P(SetcreateTest, UnusableNextKeyIsRefused) {
     EXPECT_EQ(query("SELECT COUNT(*) FROM " + prefix() + "PROJECT"), (Rows{{"2"}}));
     EXPECT_EQ(attributeCount(), (Rows{{"1"}}));
   }
+
+  // Only SQLite can hold a wider key (an older file without the range
+  // checks); read as 16 bits, 65637 would be DEMO's 101.
+  if (backend() != Backend::Sqlite) return;
+  ASSERT_TRUE(exec("PRAGMA ignore_check_constraints = ON"));
+  ASSERT_TRUE(exec("UPDATE main.REPOSITORY SET NEXT_PROJECT_KEY = 65637, REPOSITORY_LEVEL = 512"));
+  ASSERT_TRUE(exec("PRAGMA ignore_check_constraints = OFF"));
+  RunResult res = run("setcreate", args("ORDERS"));
+  EXPECT_EQ(res.status, 5) << res.out;
+  EXPECT_TRUE(hasLine(res.out, "***** NEXT_PROJECT_KEY 65637 of main.REPOSITORY is not a key of the 16-bit range "
+                               "(-32768 to 32767); nothing was written"))
+      << res.out;
+  EXPECT_EQ(query("SELECT COUNT(*) FROM main.PROJECT"), (Rows{{"2"}}));
 }
 
 TEST_P(SetcreateTest, DatabaseErrorRollsBackTheWholeSet) {
