@@ -7,10 +7,10 @@ set(CPACK_PACKAGE_CONTACT "Message repository maintainers <maintainers@messagere
   CACHE STRING "Maintainer field of the package")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "import XML Schemas and DTDs into a message repository")
 set(CPACK_PACKAGE_DESCRIPTION
-  "Four console programs that maintain message definitions in a relational
+  "Five console programs that maintain message definitions in a relational
 message repository reached through ODBC: xsdload and dtdload import an XML
 Schema or a Document Type Definition as one new message of a message set,
-setpurge deletes a message set and setshow lists the message sets.
+setcreate adds a message set, setpurge deletes one and setshow lists them.
 A script in /usr/share/messagerepo makes a new repository on SQLite or
 PostgreSQL with its ODBC data source.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

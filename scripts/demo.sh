@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The main job on a fresh machine: installs what is missing, builds the four
+# The main job on a fresh machine: installs what is missing, builds the five
 # programs into build/bin, creates an embedded SQLite repository with one
 # message set (DEMO) and its data source in build/demo, imports the demo
 # schema of tests/data/demo into it and lists the message sets.
@@ -28,7 +28,7 @@ bash "$root/scripts/install-deps.sh"
 
 cmake -S "$root" -B "$build" -DMR_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release
 programs=()
-for p in xsdload dtdload setpurge setshow; do
+for p in xsdload dtdload setcreate setpurge setshow; do
   if [[ -f $root/$p/main.cpp ]]; then programs+=("$p"); fi
 done
 cmake --build "$build" -j"$jobs" --target "${programs[@]}"

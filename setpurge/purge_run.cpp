@@ -170,7 +170,7 @@ int runSetpurge(PurgeRun& run, int argc, const char* const* argv) {
   }
 
   // Autocommit stays on, so each delete is committed as it completes.
-  int rc = odbc::connectToKEL(run, {"Connection successful", false}, run.args.dsn.c_str(), run.args.user.c_str(),
+  int rc = odbc::connectToKEL(run, {"Connection successful", false, false}, run.args.dsn.c_str(), run.args.user.c_str(),
                               run.args.password.c_str());
   if (rc != 0) {
     run.out.print("Unable to connect to KEL database %s - exiting program\n", run.args.dsn.c_str());

@@ -2,27 +2,14 @@
 // before anything touches the database.
 #pragma once
 
-#include <string>
-
 #include "console/console.h"
+#include "odbc/tool_command_line.h"
 
 namespace show {
 
-// Longest text an argument may have.
-constexpr std::size_t kMaxArgLength = 511;
-
-struct ShowArgs {
-  std::string dsn;
-  std::string user;
-  std::string password;     // never printed
-  std::string tablePrefix;  // "" or the schema name followed by "."
-};
-
-enum class ArgsOutcome {
-  Run,      // arguments complete and acceptable
-  Usage,    // usage text printed
-  Refused,  // an argument was refused, its message printed
-};
+// messageSet stays empty.
+using ShowArgs = odbc::ToolArgs;
+using odbc::ArgsOutcome;
 
 // Reads the positional arguments (those not beginning with "-"), prints the
 // usage text or the refusal message where needed.

@@ -71,7 +71,7 @@ int runSetshow(ShowRun& run, int argc, const char* const* argv) {
     return static_cast<int>(ShowStatus::Usage);
   }
 
-  int connectRc = odbc::connectToKEL(run, {"Connected to database", true}, run.args.dsn.c_str(),
+  int connectRc = odbc::connectToKEL(run, {"Connected to database", true, false}, run.args.dsn.c_str(),
                                      run.args.user.c_str(), run.args.password.c_str());
   if (connectRc != 0) {
     run.out.print("Unable to connect to KEL database %s - exiting program\n", run.args.dsn.c_str());

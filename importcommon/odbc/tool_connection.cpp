@@ -57,6 +57,11 @@ int connectToKEL(ToolConnection& c, const ToolConnectTexts& texts, const char* d
                            SQL_IS_INTEGER);
     reportConnError(c, rc, "SQLSetConnectAttr", "connectToKEL");
   }
+  if (texts.manualCommit) {
+    rc = SQLSetConnectAttr(c.dbc.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                           SQL_IS_INTEGER);
+    reportConnError(c, rc, "SQLSetConnectAttr(autocommit_off)", "connectToKEL");
+  }
 
   c.out.print("Connecting to database %s using %s pw %s\n", dsn, user, "********");
   rc = SQLConnect(c.dbc.get(),

@@ -1,4 +1,4 @@
-// The connection of the two maintenance tools (setpurge, setshow) and their
+// The connection of the set tools (setcreate, setpurge, setshow) and their
 // one judge of ODBC return codes. Each tool passes in what is its own.
 #pragma once
 
@@ -14,10 +14,11 @@ namespace odbc {
 struct ToolConnectTexts {
   const char* connected;  // the success line, before the data source name
   bool readOnly;          // ask for a read-only connection before connecting
+  bool manualCommit;      // autocommit off: the tool ends its transaction itself
 };
 
 // Console, handles and error switch of a tool's run; the tool's run context
-// derives from it. Autocommit is never touched: it stays on.
+// derives from it. Autocommit stays on unless the tool asks for manual commit.
 struct ToolConnection {
   explicit ToolConnection(console::Console& c) : out(c) {}
   // Disconnects silently when the closing sequence did not run.

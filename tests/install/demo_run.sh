@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Runs the demo with programs and a repository-creation script that were
-# installed somewhere: a fresh SQLite repository made by that script, the
-# demo import of tests/data/demo by xsdload, and the listing by setshow.
-# Fails unless the import commits and the listing shows the new message.
+# Runs the getting-started sequence with programs and a repository-creation
+# script that were installed somewhere: a fresh SQLite repository made by
+# that script, a new message set made by setcreate, the demo schema of
+# tests/data/demo imported into it by xsdload, the listing by setshow, the
+# set removed by setpurge and listed no more. Fails at the first step that
+# does not do what it should.
 #
 # Usage: demo_run.sh BIN_DIR NEW_REPO_SCRIPT WORK_DIR
 set -euo pipefail
@@ -10,27 +12,45 @@ set -euo pipefail
 bin=$1 new_repo=$2 work=$3
 data=$(cd "$(dirname "${BASH_SOURCE[0]}")/../data/demo" && pwd)
 
+# Runs one installed program, its output kept in WORK_DIR/STEP.out; a
+# status other than 0 ends the test.
+step() {  # STEP PROGRAM ARGS...
+  local name=$1 program=$2 status=0
+  shift 2
+  "$bin/$program" "$@" </dev/null >"$work/$name.out" 2>&1 || status=$?
+  if [[ $status -ne 0 ]]; then
+    cat "$work/$name.out"
+    echo "demo_run: $name ($program) ended with status $status" >&2
+    exit 1
+  fi
+}
+
 bash "$new_repo" "$work/repo" MRDEMO
 export ODBCINI=$work/repo/odbc.ini
 
-status=0
-(cd "$data" && "$bin/xsdload" demo.params demo demo </dev/null) >"$work/xsdload.out" 2>&1 || status=$?
-if [[ $status -ne 0 ]]; then
-  cat "$work/xsdload.out"
-  echo "demo_run: xsdload ended with status $status" >&2
-  exit 1
-fi
+step create setcreate ORDERS MRDEMO
+grep -qx 'Message set ORDERS created with key 102 nextElementId 1000' "$work/create.out" ||
+  { cat "$work/create.out"; echo "demo_run: setcreate did not make ORDERS with key 102" >&2; exit 1; }
 
-status=0
-"$bin/setshow" MRDEMO demo demo </dev/null >"$work/setshow.out" 2>&1 || status=$?
-cat "$work/setshow.out"
-if [[ $status -ne 0 ]]; then
-  echo "demo_run: setshow ended with status $status" >&2
+# The demo parameters file, pointed at the new set; its files are named
+# relative to the folder the importer runs in.
+sed 's/^MESSAGESET=.*/MESSAGESET=ORDERS/' "$data/demo.params" >"$work/orders.params"
+(cd "$data" && step import xsdload "$work/orders.params" demo demo)
+
+step list setshow MRDEMO demo demo
+cat "$work/list.out"
+grep -Eq '^00102 [0-9]{6} ORDERS$' "$work/list.out" ||
+  { echo "demo_run: message set ORDERS not listed" >&2; exit 1; }
+grep -A1 -E '^00102 ' "$work/list.out" | grep -Eq '^   [0-9]{6} PurchaseOrder_MSG$' ||
+  { echo "demo_run: message PurchaseOrder not listed under ORDERS" >&2; exit 1; }
+
+step purge setpurge ORDERS MRDEMO demo demo
+step relist setshow MRDEMO demo demo
+if grep -q ORDERS "$work/relist.out"; then
+  cat "$work/relist.out"
+  echo "demo_run: message set ORDERS still listed after setpurge" >&2
   exit 1
 fi
-# The set DEMO (key 101) and the message the import added to it.
-grep -Eq '^00101 [0-9]{6} DEMO$' "$work/setshow.out" ||
-  { echo "demo_run: message set DEMO not listed" >&2; exit 1; }
-grep -Eq '^   [0-9]{6} PurchaseOrder_MSG$' "$work/setshow.out" ||
-  { echo "demo_run: message PurchaseOrder not listed" >&2; exit 1; }
-echo "demo_run: demo import and listing done with the programs of $bin"
+grep -Eq '^00101 [0-9]{6} DEMO$' "$work/relist.out" ||
+  { echo "demo_run: message set DEMO no longer listed" >&2; exit 1; }
+echo "demo_run: getting-started sequence done with the programs of $bin"

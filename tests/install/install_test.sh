@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # `cmake --install` of BUILD_DIR into a temporary prefix: the programs, the
 # manual pages and the repository-creation script with its definitions land
-# where they belong, and the installed programs run the demo on a repository
-# made by the installed script.
+# where they belong, and the installed programs run the getting-started
+# sequence on a repository made by the installed script.
 #
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
