@@ -187,8 +187,8 @@ void resolveEntities(DtdRun& run, common::SourceText& text, std::size_t maxLengt
     } else if (startsWith(p, "<![")) {
       const SectionStart section = readSectionStart(run, p, out.size());
       if (section.kind == SectionKind::Other) {
-        // Left as it stands, its keyword expanded, as before sections were
-        // settled here: the later pass reports a marker with no keyword.
+        // Left as it stands, its references expanded: the later in-place
+        // pass keeps an unknown keyword and reports a marker without one.
         out.append("<![");
         out.append(section.keyword);
         p = section.next;
