@@ -84,12 +84,11 @@ bool walkRepositoryReady() {
     std::string connect = std::string("DSN=") + kWalkDataSource + ";";
     bool good = SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS,
                                                nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
-    if (good) {
-      good = runScript(dbc, MR_DB_DIR "/sqlite/repository.sql") && runScript(dbc, MR_DB_DIR "/seed.sql");
-      SQLDisconnect(dbc);
-    }
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    if (good) good = runScript(dbc, MR_DB_DIR "/sqlite/repository.sql") && runScript(dbc, MR_DB_DIR "/seed.sql");
+    // NOTE: unixODBC unloads the SQLite driver when its last connection
+    // closes, and what the driver manager and the driver keep for later
+    // connections would then show as leaks: this connection stays open for
+    // the life of the process.
     return good;
 #else
     return false;
