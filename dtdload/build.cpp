@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <unordered_set>
 
@@ -96,6 +97,32 @@ struct ChildUse {
 
 bool isPassedOver(const std::string& item) { return item[0] == '#' || item == "EMPTY" || item == "ANY"; }
 
+// The identifier of an element met below itself: drawn when first needed, so
+// that a DTD without recursion draws its identifiers as it always has.
+int reserveElementId(DtdRun& run, DtdElement& el) {
+  if (el.reservedId == 0) {
+    el.reservedId = run.repo.nextElementId;
+    // The last identifier is kept, for createElement to refuse.
+    if (run.repo.nextElementId < std::numeric_limits<std::int32_t>::max()) ++run.repo.nextElementId;
+  }
+  return el.reservedId;
+}
+
+// createElement, under the identifier reserved for the element when it has one.
+int createComplexElement(DtdRun& run, DtdElement& el, int type) {
+  if (el.reservedId == 0) return repo::createElement(run.repo, el.name, type, 0);
+  // createElement takes the counter's identifier: lend it the reserved one.
+  const std::int32_t following = run.repo.nextElementId;
+  run.repo.nextElementId = el.reservedId;
+  const int id = repo::createElement(run.repo, el.name, type, 0);
+  run.repo.nextElementId = following;
+  return id;
+}
+
+// A child's identifier for its member row: its own, or the one reserved for
+// it while it is still being built above.
+int memberId(const DtdElement& child) { return child.kelId != 0 ? child.kelId : child.reservedId; }
+
 // E's type, element and language names, then its members (attributes first,
 // then children), each step only while errSw is clear.
 void writeComplexElement(DtdRun& run, int e, const std::vector<int>& attrs, const std::vector<ChildUse>& children) {
@@ -111,7 +138,7 @@ void writeComplexElement(DtdRun& run, int e, const std::vector<int>& attrs, cons
   if (!repo::sequenceNumberFits(run.repo, static_cast<int>(attrs.size()) + static_cast<int>(named), name)) return;
   const int type = repo::createType(run.repo, name);
   if (rs.errSw != 0) return;
-  const int id = repo::createElement(run.repo, name, type, 0);
+  const int id = createComplexElement(run, row(e), type);
   row(e).kelId = id;
   row(e).typeOrLengthId = type;
   t.builtElements.emplace(name, e);
@@ -128,7 +155,7 @@ void writeComplexElement(DtdRun& run, int e, const std::vector<int>& attrs, cons
     if (rs.errSw != 0) break;
     const DtdElement& child = row(c.row);
     if (child.ignoredForName) continue;
-    repo::createTypeMember(run.repo, type, child.kelId, static_cast<std::int16_t>(seq++), c.mandatory ? 1 : 0,
+    repo::createTypeMember(run.repo, type, memberId(child), static_cast<std::int16_t>(seq++), c.mandatory ? 1 : 0,
                            c.repeat ? 1 : 0, name, child.name);
     if ((child.flags & kLeaf) != 0) repo::createMemberAttr(run.repo, run.repo.nextMbrAttr, type, child.kelId);
   }
@@ -142,7 +169,12 @@ void processLevel(DtdRun& run, int e) {
   DtdTables& t = run.tables;
   auto row = [&t](int i) -> DtdElement& { return t.elements[static_cast<std::size_t>(i)]; };
 
-  if (run.depth > kMaxDepth) {
+  if (parms.recursive && run.depth > kMaxRecursiveDepth) {
+    rs.setError();
+    con.print("***** Error - elements nested more than %d deep at element %s\n", kMaxRecursiveDepth, row(e).name);
+    return;
+  }
+  if (!parms.recursive && run.depth > kMaxDepth) {
     rs.setError();
     con.print("***** Error - Maximum element depth exceeded (%d)\n", run.depth);
     con.print(" check for loop in DTD structure\n");
@@ -204,6 +236,7 @@ void processLevel(DtdRun& run, int e) {
   std::vector<ChildUse> children;
   if ((row(e).flags & kLeaf) == 0) {
     std::unordered_set<int> listed;
+    row(e).onPath = true;
     for (const ContentItem& item : listContentItems(row(e).contentModel, row(e).groupMark)) {
       if (rs.errSw != 0) break;
       if (isPassedOver(item.name)) continue;
@@ -218,11 +251,18 @@ void processLevel(DtdRun& run, int e) {
         continue;
       }
       children.push_back({c, item.mandatory, item.repeat});
+      if (parms.recursive && row(c).onPath) {
+        // Met below itself: not walked again, its member refers to its row.
+        const int id = reserveElementId(run, row(c));
+        if (parms.trace) con.print("element %s contains itself, member refers to id %d\n", row(c).name, id);
+        continue;
+      }
       if (parms.trace) {
         con.print("working on compound item varnum %d maxItems %d\n", c, static_cast<int>(children.size()) - 1);
       }
       ProcessChildren(run, c);
     }
+    row(e).onPath = false;
   }
 
   writeComplexElement(run, e, attrs, children);

@@ -8,6 +8,9 @@
 namespace dtd {
 
 constexpr int kMaxDepth = 50;
+// With RECURSIVE the walk is bounded by the DTD's own elements; this only
+// keeps a chain of distinct nested elements from exhausting the stack.
+constexpr int kMaxRecursiveDepth = 2000;
 
 void buildMessage(DtdRun& run, int root);
 void ProcessChildren(DtdRun& run, int e);

@@ -39,6 +39,10 @@ struct DtdElement {
   std::uint8_t reused = 0;
   char groupMark = 0;         // "?", "*" or "+" behind the outermost ")", else 0
   bool ignoredForName = false;  // left out of the repository for its name
+  bool onPath = false;          // its children are being walked
+  // RECURSIVE: the identifier drawn for it when it was met below itself,
+  // before its own row could be written; 0 when it never was.
+  int reservedId = 0;
 };
 
 // One attribute definition of an ATTLIST declaration.

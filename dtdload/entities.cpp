@@ -67,6 +67,66 @@ int appendEntityRow(DtdRun& run, char* name, const char* value, std::uint8_t fla
   return key;
 }
 
+// Past the "]]>" that matches an ignored section's "<![...[" (whose content
+// starts at `p`), counting the sections nested in it; the end of the text
+// when there is none. Nothing inside is looked at otherwise.
+char* skipIgnoredSection(char* p) {
+  long open = 1;
+  while (*p != '\0') {
+    if (startsWith(p, "<![")) {
+      ++open;
+      p += 3;
+    } else if (startsWith(p, "]]>")) {
+      p += 3;
+      if (--open == 0) break;
+    } else {
+      ++p;
+    }
+  }
+  return p;
+}
+
+enum class SectionKind { Include, Ignore, Other };
+
+struct SectionStart {
+  SectionKind kind = SectionKind::Other;
+  std::string keyword;  // as written, its references expanded
+  char* next = nullptr;  // where reading the keyword stopped: at the "[" when there is one
+};
+
+// `p` at "<![" that does not open CDATA. The keyword is written out or given
+// by references to entities declared before this point.
+SectionStart readSectionStart(DtdRun& run, char* p, std::size_t outSize) {
+  SectionStart s;
+  char* q = p + 3;
+  // The keyword part runs to the "[", and never past the markup around it.
+  while (*q != '\0' && *q != '[' && *q != '<' && *q != '>') {
+    if (*q != '%') {
+      s.keyword.push_back(*q++);
+      continue;
+    }
+    std::size_t n = 0;
+    while (n < kMaxEntityName && q[1 + n] != '\0' && q[1 + n] != ';' && q[1 + n] != '[') ++n;
+    if (q[1 + n] != ';') break;
+    const std::string name(q + 1, n);
+    std::string expanded;
+    insertReplacement(run, name, expanded);
+    // Counted against the resolved text like any other expansion.
+    if (overLimit(run, name, outSize + s.keyword.size(), expanded.size())) break;
+    s.keyword += expanded;
+    q += n + 2;
+  }
+  s.next = q;
+  if (*q != '[') return s;
+  const char* kw = skipBlanks(s.keyword.c_str());
+  if (startsWith(kw, "INCLUDE")) {
+    s.kind = SectionKind::Include;
+  } else if (startsWith(kw, "IGNORE")) {
+    s.kind = SectionKind::Ignore;
+  }
+  return s;
+}
+
 }  // namespace
 
 void resolveEntities(DtdRun& run, common::SourceText& text, std::size_t maxLength) {
@@ -94,6 +154,8 @@ void resolveEntities(DtdRun& run, common::SourceText& text, std::size_t maxLengt
   std::string out;
   out.reserve(std::min(std::strlen(t) + 1024, et.maxResolvedLength));
   bool inDoctype = false;
+  // INCLUDE sections open around the current position; each "]]>" closes one.
+  long openSections = 0;
   char* p = common::skipToTag(t);
   while (*p != '\0') {
     if (*p == '%') {
@@ -122,6 +184,28 @@ void resolveEntities(DtdRun& run, common::SourceText& text, std::size_t maxLengt
       char* stop = end == nullptr ? p + std::strlen(p) : end + 3;
       out.append(p, stop);
       p = stop;
+    } else if (startsWith(p, "<![")) {
+      const SectionStart section = readSectionStart(run, p, out.size());
+      if (section.kind == SectionKind::Other) {
+        // Left as it stands, its references expanded: the later in-place
+        // pass keeps an unknown keyword and reports a marker without one.
+        out.append("<![");
+        out.append(section.keyword);
+        p = section.next;
+      } else {
+        // A blank in place of the marker keeps the declarations around it apart.
+        out.push_back(' ');
+        if (section.kind == SectionKind::Ignore) {
+          p = skipIgnoredSection(section.next + 1);
+        } else {
+          ++openSections;
+          p = section.next + 1;
+        }
+      }
+    } else if (openSections > 0 && startsWith(p, "]]>")) {
+      --openSections;
+      out.push_back(' ');
+      p += 3;
     } else if (startsWith(p, "<!DOCTYPE")) {
       char* bracket = std::strchr(p, '[');
       if (bracket == nullptr) {
@@ -460,8 +544,18 @@ bool blankSection(DtdRun& run, char* p, bool ignored, int depth) {
   while (*q != '\0' && *q != '[') *q++ = ' ';
   if (*q == '[') *q++ = ' ';
 
-  while (*q != '\0' && !startsWith(q, "]]>")) {
+  // Sections nested in an ignored one are only counted, so that the ignored
+  // content ends at its own "]]>".
+  long nestedIgnored = 0;
+  while (*q != '\0' && (nestedIgnored > 0 || !startsWith(q, "]]>"))) {
     if (ignored) {
+      if (startsWith(q, "<![")) {
+        ++nestedIgnored;
+      } else if (startsWith(q, "]]>")) {
+        --nestedIgnored;
+        *q++ = ' ';
+        *q++ = ' ';
+      }
       *q++ = ' ';
       continue;
     }

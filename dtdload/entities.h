@@ -20,7 +20,9 @@ namespace dtd {
 constexpr std::size_t kMaxEntityName = 1023;
 
 // Replaces `text` by its resolved form when it holds a "%" or a DOCTYPE;
-// otherwise leaves it unchanged. `maxLength` is shown in the trace only:
+// otherwise leaves it unchanged. Conditional sections are settled on the way,
+// in document order: an IGNORE section's content (up to its matching "]]>")
+// declares and expands nothing. `maxLength` is shown in the trace only:
 // the output grows as needed up to the limits above.
 void resolveEntities(DtdRun& run, common::SourceText& text, std::size_t maxLength);
 // Appends the entity's value (its references expanded) to `out`; the number
@@ -40,6 +42,8 @@ struct IsolatedValue {
 IsolatedValue isolateValue(DtdRun& run, char* p);
 
 // Settles INCLUDE and IGNORE sections in place; the text keeps its length.
+// Meets those left by resolveEntities: all of a text without "%", and those
+// of literal entity values.
 void processConditionalSections(DtdRun& run, char* text);
 // false when the sections are nested too deeply (reported, errSw set).
 bool blankConditionalSection(DtdRun& run, char* p, bool ignored);

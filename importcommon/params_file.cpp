@@ -81,6 +81,7 @@ enum class SwitchKey {
   ChangeBadNames,
   IgnoreBadNames,
   ReadPublic,
+  Recursive,
 };
 
 struct SwitchSetting {
@@ -104,6 +105,7 @@ constexpr SwitchSetting kSwitchSettings[] = {
     {"CHANGEBADNAMES", SwitchKey::ChangeBadNames, &RunParameters::changeBadNames, false, true},
     {"IGNOREBADNAMES", SwitchKey::IgnoreBadNames, &RunParameters::ignoreBadNames, false, true},
     {"READPUBLIC", SwitchKey::ReadPublic, &RunParameters::readPublic, false, true},
+    {"RECURSIVE", SwitchKey::Recursive, &RunParameters::recursive, false, true},
 };
 
 void printBadSwitch(RunState& rs, SwitchKey id, const char* value) {
@@ -144,6 +146,9 @@ void printBadSwitch(RunState& rs, SwitchKey id, const char* value) {
       break;
     case SwitchKey::ReadPublic:
       rs.con.print("Unrecognized value for ReadPublic parameter - %s\n", value);
+      break;
+    case SwitchKey::Recursive:
+      rs.con.print("Unrecognized value for Recursive parameter - %s\n", value);
       break;
   }
 }

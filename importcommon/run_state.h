@@ -39,6 +39,7 @@ struct RunParameters {
   bool changeBadNames = false;
   bool ignoreBadNames = false;
   bool readPublic = false;  // READPUBLIC: read PUBLIC external entities
+  bool recursive = false;   // RECURSIVE: an element may contain itself
 
   // Recorded, not used for capacities.
   int maxElement = 8192;

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ sqlite3 uuid-dev
   libxml2-dev
+  docbook-xml w3c-sgml-lib
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql
   postgresql
   mariadb-server odbc-mariadb

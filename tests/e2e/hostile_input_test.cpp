@@ -261,6 +261,14 @@ TEST_F(HostileInputTest, DeepNestingIsRefusedOrFlattened) {
   EXPECT_EQ(r.status, 120) << r.out;
   EXPECT_TRUE(hasLine(r.out, "***** Error - Maximum element depth exceeded (51)")) << r.out;
   expectUnchanged();
+
+  // RECURSIVE lifts the fixed depth; the walk still stops far above any
+  // real DTD, before the stack runs out.
+  repo().writeParams("run.params", "ROOTELEMENT=e0\nRECURSIVE=Y\n[FILELIST]\nin.dtd\n");
+  r = runBounded("dtdload", {});
+  EXPECT_EQ(r.status, 120) << r.out;
+  EXPECT_TRUE(hasLine(r.out, "***** Error - elements nested more than 2000 deep at element e2000")) << r.out;
+  expectUnchanged();
 }
 
 // Timed at n and 4n tags: a cost per tag that grew with the count would give

@@ -3,6 +3,7 @@
 // declaring file. No catalog is used, so the machine's catalog cannot
 // change what is read, and the run starts in another folder than the DTD's.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "dtd_fixture.h"
@@ -33,9 +34,13 @@ TEST_F(DocbookTest, ParsesIntoCompleteTables) {
     SCOPED_TRACE(name);
     EXPECT_GE(dtd::findDtdElement(run, name), 0);
   }
-  // Entity declarations of IGNORE sections bind first (entities are
-  // resolved before sections are settled), so some content models keep
-  // the SGML exclusions: the tables are complete all the same.
+  // The SGML branches are ignored sections: none of their declarations
+  // binds, so no content model keeps an SGML exclusion or inclusion.
+  for (const dtd::DtdElement& e : t.elements) {
+    SCOPED_TRACE(e.name);
+    EXPECT_EQ(std::strstr(e.contentModel, "-("), nullptr);
+    EXPECT_EQ(std::strstr(e.contentModel, "+("), nullptr);
+  }
   const std::string report = out();
   EXPECT_EQ(report.find("ENTITY not found"), std::string::npos) << report.substr(0, 4000);
   EXPECT_EQ(report.find("unbalanced"), std::string::npos);

@@ -68,6 +68,7 @@ std::string summary(RunState& rs) {
   flag("changeBadNames", p.changeBadNames);
   flag("ignoreBadNames", p.ignoreBadNames);
   flag("readPublic", p.readPublic);
+  flag("recursive", p.recursive);
   num("maxElement", p.maxElement, d.maxElement);
   num("maxAttribute", p.maxAttribute, d.maxAttribute);
   num("maxXmlElements", p.maxXmlElements, d.maxXmlElements);
@@ -203,13 +204,15 @@ TEST(ParametersFile, DtdForm) {
        "", 0},
       {"dtdload switches",
        "SHOWDTDNAMES=Y\nIGNOREFIXATTRS=y\nCHANGEBADNAMES=Y\nIGNOREBADNAMES=Y\nINSERTATTRS=Y\nREADPUBLIC=yes\n"
-       "SHOWDTDNAMES=x\nIGNOREFIXATTRS=x\nCHANGEBADNAMES=x\nIGNOREBADNAMES=x\nREADPUBLIC=x\n",
+       "RECURSIVE=y\n"
+       "SHOWDTDNAMES=x\nIGNOREFIXATTRS=x\nCHANGEBADNAMES=x\nIGNOREBADNAMES=x\nREADPUBLIC=x\nRECURSIVE=x\n",
        "Unrecognized value for show DTD names parameter - x\n"
        "Unrecognized value for ignoreFixedAttrs parameter - x\n"
        "Unrecognized value for ChangeBadNames parameter - x\n"
        "Unrecognized value for changeBadNames parameter - x\n"
-       "Unrecognized value for ReadPublic parameter - x\n",
-       "insertAttrs showDtdNames ignoreFixAttrs changeBadNames ignoreBadNames readPublic", 0},
+       "Unrecognized value for ReadPublic parameter - x\n"
+       "Unrecognized value for Recursive parameter - x\n",
+       "insertAttrs showDtdNames ignoreFixAttrs changeBadNames ignoreBadNames readPublic recursive", 0},
       {"READPUBLIC=N turns it off again", "READPUBLIC=Y\nreadpublic = n\n", "", "", 0},
       {"dtdload numbers", "MAX_ELEMENT=5000\nMAX_ATTRIBUTE=1\nMAX_ENTITIES=10\n",
        "***** value for max attributes below minimum allowed 1 *****\n reset to 512\n"
