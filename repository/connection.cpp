@@ -57,7 +57,7 @@ int connectToKEL(RepositoryContext& ctx, const char* dsn, const char* user, cons
   ctx.connected = SQL_SUCCEEDED(rc);
   reportConnError(ctx, rc, "SQLConnect", "connectToKEL");
   if (rc != SQL_SUCCESS) {
-    if (odbc::hasSqlState(SQL_HANDLE_DBC, ctx.dbc.get(), "IM002")) {
+    if (odbc::hasSqlState(ctx.api.getDiagField, SQL_HANDLE_DBC, ctx.dbc.get(), "IM002")) {
       odbc::printDataSourceHint(con, dsn, odbc::odbciniIsSet());
     }
     con.print("Database connection to %s failed\n", dsn);

@@ -99,10 +99,10 @@ void printDiagMessages(console::Console& out, GetDiagRecFn getDiagRec, SQLSMALLI
   }
 }
 
-bool hasSqlState(SQLSMALLINT handleType, SQLHANDLE handle, const char* state) {
+bool hasSqlState(GetDiagFieldFn getDiagField, SQLSMALLINT handleType, SQLHANDLE handle, const char* state) {
   char found[15] = {};
   SQLSMALLINT length = 0;
-  if (SQLGetDiagField(handleType, handle, 1, SQL_DIAG_SQLSTATE, found, sizeof found, &length) != SQL_SUCCESS) {
+  if (getDiagField(handleType, handle, 1, SQL_DIAG_SQLSTATE, found, sizeof found, &length) != SQL_SUCCESS) {
     return false;
   }
   found[sizeof found - 1] = '\0';

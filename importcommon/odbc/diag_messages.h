@@ -26,9 +26,13 @@ std::string diagMessageLine(std::string_view message);
 // record order; prints nothing when there is none or it cannot be read.
 void printDiagMessages(console::Console& out, GetDiagRecFn getDiagRec, SQLSMALLINT handleType, SQLHANDLE handle);
 
+using GetDiagFieldFn = SQLRETURN (*)(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record,
+                                     SQLSMALLINT field, SQLPOINTER info, SQLSMALLINT bufferLength,
+                                     SQLSMALLINT* stringLength);
+
 // Whether record 1 of `handle` carries `state` (IM002 after a data source
-// that was not found).
-bool hasSqlState(SQLSMALLINT handleType, SQLHANDLE handle, const char* state);
+// that was not found); false when it cannot be read.
+bool hasSqlState(GetDiagFieldFn getDiagField, SQLSMALLINT handleType, SQLHANDLE handle, const char* state);
 
 // Prints the line that names the data source looked for and says whether
 // ODBCINI was set.

@@ -69,7 +69,7 @@ int connectToKEL(ToolConnection& c, const ToolConnectTexts& texts, const char* d
   // SQL_SUCCESS_WITH_INFO leaves the connection open although it counts as failed.
   c.connected = rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
   if (rc != SQL_SUCCESS) {
-    if (hasSqlState(SQL_HANDLE_DBC, c.dbc.get(), "IM002")) printDataSourceHint(c.out, dsn, odbciniIsSet());
+    if (hasSqlState(&SQLGetDiagField, SQL_HANDLE_DBC, c.dbc.get(), "IM002")) printDataSourceHint(c.out, dsn, odbciniIsSet());
     c.out.print("Database connection to %s failed\n", dsn);
     c.errSw = 1;
     return rc;
