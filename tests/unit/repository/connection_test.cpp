@@ -64,6 +64,8 @@ TEST_F(SqliteConnectionTest, UnreadableStateStillPrintsTheErrorLine) {
             "Connecting to database no_such_dsn using u pw ********\n"
             "***** Unable to retrieve SQLSTATE diagrc -1 for SQLConnect in routine connectToKEL\n"
             "*****Database error -1 during SQLConnect in routine connectToKEL SQLSTATE \n"
+            // The messages are read on their own; without the SQLSTATE there is no hint.
+            "***** [unixODBC][Driver Manager]Data source name not found and no default driver specified\n"
             "Database connection to no_such_dsn failed\n");
 }
 
