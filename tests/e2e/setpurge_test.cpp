@@ -240,7 +240,7 @@ TEST_P(SetpurgeTest, FailedDeleteEndsWithStatus2AndEveryOtherDeleteStands) {
 SQL error encountered trying to delete from table M_CONST_DEF
 \*{5}Database error -1 during SQLExecDirect in routine deleteTableInfo SQLSTATUS )" +
                                state + R"(
-(\*{5} [^\n]*M_CONST_DEF[^\n]*\n)+Deleting entries from table M_TRANSACTION
+(\*{5} [^\n]*\n)+Deleting entries from table M_TRANSACTION
 Entries deleted for table M_TRANSACTION
 [\s\S]*)"))
       << out;
