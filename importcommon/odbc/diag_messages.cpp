@@ -95,7 +95,9 @@ void printDiagMessages(console::Console& out, GetDiagRecFn getDiagRec, SQLSMALLI
     text[text.size() - 1] = '\0';
     const std::string_view message(reinterpret_cast<const char*>(text.data()),
                                    strnlen(reinterpret_cast<const char*>(text.data()), n));
-    out.print("***** %s\n", diagMessageLine(message).c_str());
+    const std::string line = diagMessageLine(message);
+    // A record without text (MariaDB's 00000 after a fetch past the end) says nothing.
+    if (!line.empty()) out.print("***** %s\n", line.c_str());
   }
 }
 

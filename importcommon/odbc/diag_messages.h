@@ -23,7 +23,8 @@ using GetDiagRecFn = SQLRETURN (*)(SQLSMALLINT handleType, SQLHANDLE handle, SQL
 std::string diagMessageLine(std::string_view message);
 
 // Prints "***** <message>" for every diagnostic record `handle` holds, in
-// record order; prints nothing when there is none or it cannot be read.
+// record order; prints nothing for a record without text, or when there is
+// none or it cannot be read.
 void printDiagMessages(console::Console& out, GetDiagRecFn getDiagRec, SQLSMALLINT handleType, SQLHANDLE handle);
 
 using GetDiagFieldFn = SQLRETURN (*)(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record,

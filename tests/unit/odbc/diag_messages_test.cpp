@@ -76,6 +76,7 @@ TEST(PrintDiagMessages, EveryRecordOnALineOfItsOwn) {
   const std::vector<Case> cases = {
       {"no record", {}, ""},
       {"two records", {"first\nhalf", "second PWD=p"}, "***** first half\n***** second PWD=********\n"},
+      {"a record without text", {"", "\n", "third"}, "***** third\n"},
       // longer than the first buffer: read again in full
       {"longer than SQL_MAX_MESSAGE_LENGTH", {longMessage}, "***** " + longMessage + "\n"},
   };
