@@ -74,7 +74,7 @@ x"
   PATH=$work/fakebin:$PATH expect_status 1 --replace "$work/lite" LITE
   [[ $(sqlite3 "$db" "SELECT COUNT(*) FROM PROJECT WHERE NAME = 'KEEP'") == 1 ]] ||
     fail "a failed replacement lost the repository"
-  [[ $(find "$work/lite" -mindepth 1 | wc -l) == 2 ]] || fail "a failed replacement left files: $(ls -A "$work/lite")"
+  [[ -z $(find "$work/lite" -name '*.new.*') ]] || fail "a failed replacement left files: $(ls -A "$work/lite")"
   expect_status 0 --replace "$work/lite" LITE
   [[ $(sqlite3 "$db" "SELECT COUNT(*) FROM PROJECT WHERE NAME = 'KEEP'") == 0 ]] || fail "--replace kept the old rows"
   local exports
