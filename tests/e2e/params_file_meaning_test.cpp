@@ -77,7 +77,9 @@ TEST_P(ParamsFileMeaningTest, EachImporterStripsItsOwnQuotes) {
     repo().writeParams("run.params", c.body);
     const RunResult r = run(c.program, {"run.params"});
     EXPECT_EQ(r.status, c.status) << r.out;
-    if (*c.line != '\0') EXPECT_TRUE(hasLine(r.out, c.line)) << r.out;
+    if (*c.line != '\0') {
+      EXPECT_TRUE(hasLine(r.out, c.line)) << r.out;
+    }
   }
   EXPECT_EQ(messages(), (Rows{{"Double_MSG"}, {"Dtd_MSG"}, {"Single_MSG"}}));
 }
