@@ -30,6 +30,8 @@ TEST_F(SqliteConnectionTest, UnknownDataSourceGivesTheDriverManagerState) {
   EXPECT_EQ(out(),
             "Connecting to database no_such_dsn using tester pw ********\n"
             "*****Database error -1 during SQLConnect in routine connectToKEL SQLSTATE IM002\n"
+            "***** [unixODBC][Driver Manager]Data source name not found and no default driver specified\n"
+            "***** Data source no_such_dsn was not found in the file ODBCINI names nor in the system's odbc.ini\n"
             "Database connection to no_such_dsn failed\n");
   EXPECT_EQ(rs.errSw, 1);
 }

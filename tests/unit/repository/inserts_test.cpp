@@ -178,16 +178,7 @@ TEST_P(InsertTest, ReportOnlyPrintsTheSameAndWritesNothing) {
   const int element = repo::createElement(ctx, "E", repo::kStringTypeId, length);
   repo::createTypeMember(ctx, type, element, 1, 0, 0, "T", "E");
   repo::createMemberAttr(ctx, ctx.nextMbrAttr, type, element);
-  // The driver's own message of the refusal follows the error line; its
-  // wording is the driver's.
-  const std::string printed = out();
-  const std::string errorLine =
-      "*****Database error -1 during SQLExecute in routine createMemberAttr SQLSTATE " +
-      std::string(duplicateKeyState()) + "\n";
-  const std::size_t end = printed.find(errorLine);
-  ASSERT_NE(end, std::string::npos) << printed;
-  EXPECT_EQ(printed.substr(end + errorLine.size(), 6), "***** ") << printed;
-  EXPECT_EQ(printed.substr(0, end + errorLine.size()),
+  EXPECT_EQ(out(),
             "Created type T_TYPE\n"
             "Created Length L_LEN\n"
             "Created Element E\n"
