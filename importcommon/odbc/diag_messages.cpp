@@ -86,7 +86,8 @@ void printDiagMessages(console::Console& out, GetDiagRecFn getDiagRec, SQLSMALLI
                               static_cast<SQLSMALLINT>(text.size()), &length);
     // A longer message than the buffer: read the record again in full.
     if (rc == SQL_SUCCESS_WITH_INFO && length >= 0 && static_cast<std::size_t>(length) >= text.size()) {
-      text.resize(static_cast<std::size_t>(length) + 1);
+      // The buffer length is a 16-bit value: a longer text is cut there.
+      text.resize(std::min<std::size_t>(static_cast<std::size_t>(length) + 1, 32767));
       rc = getDiagRec(handleType, handle, record, state, &native, text.data(), static_cast<SQLSMALLINT>(text.size()),
                       &length);
     }
@@ -96,7 +97,7 @@ void printDiagMessages(console::Console& out, GetDiagRecFn getDiagRec, SQLSMALLI
     const std::string_view message(reinterpret_cast<const char*>(text.data()),
                                    strnlen(reinterpret_cast<const char*>(text.data()), n));
     const std::string line = diagMessageLine(message);
-    // A record without text (MariaDB's 00000 after a fetch past the end) says nothing.
+    // A record without text (or only blanks) would print an empty line.
     if (!line.empty()) out.print("***** %s\n", line.c_str());
   }
 }

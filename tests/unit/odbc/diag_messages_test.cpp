@@ -79,6 +79,8 @@ TEST(PrintDiagMessages, EveryRecordOnALineOfItsOwn) {
       {"a record without text", {"", "\n", "third"}, "***** third\n"},
       // longer than the first buffer: read again in full
       {"longer than SQL_MAX_MESSAGE_LENGTH", {longMessage}, "***** " + longMessage + "\n"},
+      // the buffer's length is 16 bits wide: the text is cut there, not lost
+      {"as long as a 16-bit length allows", {std::string(32767, 'y')}, "***** " + std::string(32766, 'y') + "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
