@@ -78,7 +78,7 @@ fmedian() { python3 -c "import sys, statistics; print('%.2f' % statistics.median
 
 # A fresh repository with its odbc.ini in FOLDER, data source DSN.
 new_sqlite_repo() {  # FOLDER DSN
-  bash "$root/scripts/new-repo.sh" "$1" "$2" >/dev/null
+  bash "$root/scripts/new-repo.sh" --replace "$1" "$2" >/dev/null
 }
 
 # An ODBC driver library: where Debian puts it, else from the package list.

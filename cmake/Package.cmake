@@ -11,8 +11,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 message repository reached through ODBC: xsdload and dtdload import an XML
 Schema or a Document Type Definition as one new message of a message set,
 setcreate adds a message set, setpurge deletes one and setshow lists them.
-A script in /usr/share/messagerepo makes a new repository on SQLite or
-PostgreSQL with its ODBC data source.")
+A script in /usr/share/messagerepo makes a new repository on SQLite,
+PostgreSQL or MariaDB with its ODBC data source.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

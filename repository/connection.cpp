@@ -1,5 +1,6 @@
 // Opening the importers' connection, ending their one transaction and closing
 // the connection; the context's safety-net cleanup.
+#include "odbc/diag_messages.h"
 #include "repository.h"
 
 namespace repo {
@@ -56,6 +57,9 @@ int connectToKEL(RepositoryContext& ctx, const char* dsn, const char* user, cons
   ctx.connected = SQL_SUCCEEDED(rc);
   reportConnError(ctx, rc, "SQLConnect", "connectToKEL");
   if (rc != SQL_SUCCESS) {
+    if (odbc::hasSqlState(ctx.api.getDiagField, SQL_HANDLE_DBC, ctx.dbc.get(), "IM002")) {
+      odbc::printDataSourceHint(con, dsn, odbc::odbciniIsSet());
+    }
     con.print("Database connection to %s failed\n", dsn);
     ctx.rs.setError();
     return rc;

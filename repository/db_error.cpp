@@ -1,5 +1,7 @@
 // The one judge of ODBC return codes: prints the database error line with
-// the SQLSTATE of the first diagnostic record and sets errSw.
+// the SQLSTATE of the first diagnostic record, the driver's message of every
+// record, and sets errSw.
+#include "odbc/diag_messages.h"
 #include "repository.h"
 
 namespace repo {
@@ -11,8 +13,7 @@ void reportDbError(RepositoryContext& ctx, SQLRETURN rc, SQLSMALLINT handleType,
   if (rc == SQL_SUCCESS) return;
   char sqlState[15] = {};
   SQLSMALLINT length = 0;
-  // NOTE: only record 1 is read; walking further records has crashed
-  // unixODBC with some drivers.
+  // The SQLSTATE comes from record 1; the messages below cover every record.
   const SQLRETURN diagRc =
       ctx.api.getDiagField(handleType, handle, 1, SQL_DIAG_SQLSTATE, sqlState, sizeof sqlState, &length);
   if (diagRc != SQL_SUCCESS) {
@@ -23,6 +24,7 @@ void reportDbError(RepositoryContext& ctx, SQLRETURN rc, SQLSMALLINT handleType,
   sqlState[sizeof sqlState - 1] = '\0';
   ctx.rs.con.print("*****Database error %d during %s in routine %s SQLSTATE %s\n", rc, operation, routine,
                    sqlState);
+  odbc::printDiagMessages(ctx.rs.con, ctx.api.getDiagRec, handleType, handle);
   ctx.rs.setError();
 }
 

@@ -88,6 +88,9 @@ struct OdbcApi {
   SQLRETURN (*getDiagField)(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record,
                             SQLSMALLINT field, SQLPOINTER info, SQLSMALLINT bufferLength,
                             SQLSMALLINT* stringLength) = &SQLGetDiagField;
+  SQLRETURN (*getDiagRec)(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record, SQLCHAR* state,
+                          SQLINTEGER* nativeError, SQLCHAR* text, SQLSMALLINT bufferLength,
+                          SQLSMALLINT* textLength) = &SQLGetDiagRec;
   SQLRETURN (*connect)(SQLHDBC dbc, SQLCHAR* dsn, SQLSMALLINT dsnLength, SQLCHAR* user,
                        SQLSMALLINT userLength, SQLCHAR* password,
                        SQLSMALLINT passwordLength) = &SQLConnect;
@@ -200,7 +203,8 @@ struct RepositoryContext {
 };
 
 // Judges one ODBC return code: anything but SQL_SUCCESS prints the error line
-// (SQLSTATE of the first diagnostic record) and sets errSw.
+// (SQLSTATE of the first diagnostic record), the driver's message of every
+// record on "*****" lines, and sets errSw.
 void reportDbError(RepositoryContext& ctx, SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle,
                    const char* operation, const char* routine);
 void reportEnvError(RepositoryContext& ctx, SQLRETURN rc, const char* operation, const char* routine);

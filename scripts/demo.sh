@@ -33,7 +33,7 @@ for p in xsdload dtdload setcreate setpurge setshow; do
 done
 cmake --build "$build" -j"$jobs" --target "${programs[@]}"
 
-bash "$root/scripts/new-repo.sh" "$demo" "$dsn"
+bash "$root/scripts/new-repo.sh" --replace "$demo" "$dsn"
 # The driver manager finds the demo data source through this file only.
 export ODBCINI=$demo/odbc.ini
 

@@ -4,33 +4,39 @@
 # odbc.ini in FOLDER with a data source for it.
 #
 # Usage:
-#   new-repo.sh [--dsn DSN] FOLDER [DSN]
-#     SQLite: makes FOLDER/repository.db (an existing one is replaced).
+#   new-repo.sh [--replace] [--dsn DSN] FOLDER [DSN]
+#     SQLite: makes FOLDER/repository.db.
 #   new-repo.sh --engine postgresql --host HOST [--port PORT] --database DB
-#               --user USER --schema SCHEMA [--dsn DSN] FOLDER [DSN]
+#               --user USER --schema SCHEMA [--replace] [--dsn DSN] FOLDER [DSN]
 #     PostgreSQL: creates schema SCHEMA in database DB (or uses it when it
 #     exists and holds no repository table), its tables and the seed, all in
-#     one transaction. The password comes from the environment (PGPASSWORD,
-#     or the file PGPASSFILE / ~/.pgpass names), never from the command line;
-#     none is written anywhere. SCHEMA is a plain SQL identifier; as the
-#     server folds unquoted names, the schema is made in lower case, and the
-#     programs find it under either spelling.
+#     one transaction. HOST is a host name, an IP address or the folder of
+#     the server's Unix socket (/var/run/postgresql). The password comes
+#     from the environment (PGPASSWORD, or the file PGPASSFILE / ~/.pgpass
+#     names), never from the command line; none is written anywhere. SCHEMA
+#     is a plain SQL identifier; as the server folds unquoted names, the
+#     schema is made in lower case, and the programs find it under either
+#     spelling. FOLDER/odbcinst.ini registers the driver with its logs off.
 #   new-repo.sh --engine mariadb --host HOST [--port PORT] --user USER
-#               --schema SCHEMA [--dsn DSN] FOLDER [DSN]
+#               --schema SCHEMA [--replace] [--dsn DSN] FOLDER [DSN]
 #     MariaDB: a database is the schema: creates database SCHEMA (or uses it
 #     when it exists and holds no repository table), its tables and the
 #     seed; on a failure it removes what it made. The password comes from
 #     the environment (MYSQL_PWD) or the client's option files (~/.my.cnf),
 #     never from the command line; none is written anywhere.
-# Each writes FOLDER/odbc.ini with data source DSN (default MRDEMO). Point the
-# driver manager at it before running the programs:
-#   export ODBCINI=FOLDER/odbc.ini
+# Each writes FOLDER/odbc.ini with data source DSN (default MRDEMO) and
+# prints the exports that point the driver manager at it (ODBCINI; for
+# PostgreSQL also ODBCSYSINI, the folder of its odbcinst.ini).
+# A FOLDER that holds a repository already (repository.db or odbc.ini) is
+# refused unless --replace is given; --replace replaces the folder's files,
+# never a server's tables.
 # MR_SQLITE_DRIVER / MR_PG_DRIVER / MR_MARIADB_DRIVER name the ODBC driver
 # library when it is not where Debian puts it.
 #
 # Exit status: 0 done; 1 failed (driver missing, database error: nothing
-# was created); 2 usage or an argument refused; 3 the schema holds
-# repository tables already (nothing was touched).
+# was created, a folder made for it removed again); 2 usage or an argument
+# refused; 3 the folder, the schema or the database holds a repository
+# already (nothing was touched).
 #
 # Each engine is a set of functions ENGINE_check (validate its arguments),
 # ENGINE_create (make the repository) and ENGINE_entry (print its data
@@ -41,9 +47,9 @@ engines=(sqlite postgresql mariadb)
 
 usage() {  # STATUS
   if [[ $1 -eq 0 ]]; then
-    sed -n '6,24p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+    sed -n '6,39p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
   else
-    sed -n '6,24p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+    sed -n '6,39p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
   fi
   exit "$1"
 }
@@ -55,11 +61,12 @@ refuse() { echo "new-repo: $*" >&2; exit 2; }
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 if [[ -d $here/db ]]; then defs=$here/db; else defs=$(cd "$here/.." && pwd)/db; fi
 
-engine=sqlite host='' port='' database='' user='' schema='' dsn=''
+engine=sqlite host='' port='' database='' user='' schema='' dsn='' replace=0
 positional=()
 while [[ $# -gt 0 ]]; do
   opt=$1
   case $opt in
+    --replace) replace=1; shift; continue ;;
     --engine|--host|--port|--database|--user|--schema|--dsn)
       [[ $# -ge 2 ]] || refuse "$opt needs a value"
       value=$2; shift 2 ;;
@@ -107,11 +114,18 @@ require_args() {  # ENGINE-LABEL OPTION...
 }
 
 # The connection values of the server engines, each checked when given;
-# the port gets the engine's default.
-check_server_args() {  # DEFAULT-PORT
+# the port gets the engine's default. With "socket" the host may also be
+# the folder of the server's Unix socket.
+check_server_args() {  # DEFAULT-PORT [socket]
   port=${port:-$1}
-  [[ -z $host || $host =~ ^[A-Za-z0-9]([A-Za-z0-9.-]{0,252})$ || $host =~ ^[0-9A-Fa-f:]{2,39}$ ]] ||
-    refuse "host '$host' is not a host name or an IP address"
+  if [[ ${2:-} == socket && $host == /* ]]; then
+    [[ ${#host} -le 90 && $host != *[[:cntrl:]]* ]] ||
+      refuse "socket folder '$host' is longer than 90 characters or holds a control character"
+    [[ -d $host ]] || refuse "socket folder '$host' is not a folder"
+  else
+    [[ -z $host || $host =~ ^[A-Za-z0-9]([A-Za-z0-9.-]{0,252})$ || $host =~ ^[0-9A-Fa-f:]{2,39}$ ]] ||
+      refuse "host '$host' is not a host name, an IP address${2:+ or a socket folder}"
+  fi
   [[ $port =~ ^[0-9]{1,5}$ ]] && ((10#$port >= 1 && 10#$port <= 65535)) ||
     refuse "port '$port' is not a number from 1 to 65535"
   [[ -z $database || $database =~ ^[A-Za-z_][A-Za-z0-9_$-]{0,62}$ ]] ||
@@ -148,9 +162,13 @@ sqlite_check() {
 sqlite_create() {
   driver=$(find_driver "${MR_SQLITE_DRIVER:-}" libsqlite3odbc.so libsqliteodbc)
   db=$folder/repository.db
-  rm -f "$db"
-  cat "$defs/sqlite/repository.sql" "$defs/seed.sql" | sqlite3 -bail "$db" ||
-    { rm -f "$db"; fail "could not create $db"; }
+  # Built beside the old file and moved over it only when complete, so a
+  # failure leaves a replaced repository as it was.
+  local new=$folder/.repository.db.new.$$
+  made_files+=("$new" "$new-journal")
+  cat "$defs/sqlite/repository.sql" "$defs/seed.sql" | sqlite3 -bail "$new" >/dev/null ||
+    fail "could not create $db"
+  mv -f "$new" "$db"
   echo "repository $db"
 }
 
@@ -166,7 +184,7 @@ INI
 # ---- PostgreSQL: a schema of its own in an existing database.
 postgresql_check() {
   require_args PostgreSQL host database user schema
-  check_server_args 5432
+  check_server_args 5432 socket
   schema=${schema,,}
 }
 
@@ -207,6 +225,21 @@ SQL
   echo "repository schema $schema in database $database on $host:$port (SCHEMA=$schema)"
 }
 
+# NOTE: psqlODBC takes its process-wide log switches from the registration
+# named after itself in odbcinst.ini, whatever the data source says, and
+# Debian's turns the communication log on: a registration of that name in
+# FOLDER, read through ODBCSYSINI, turns both logs off.
+pg_driver_name='PostgreSQL ANSI'
+postgresql_registration() {
+  cat <<INI
+[$pg_driver_name]
+Description=PostgreSQL ODBC driver (ANSI), its logs off
+Driver=$driver
+CommLog=0
+Debug=0
+INI
+}
+
 # Protocol 7.4-1 rolls back the whole transaction on an error (the importers
 # roll back anyway) and saves a savepoint round trip per statement; CommLog and Debug
 # keep the driver from writing logs; the search path makes unqualified
@@ -214,7 +247,7 @@ SQL
 postgresql_entry() {
   cat <<INI
 Description=Message repository in schema $schema of database $database on $host:$port
-Driver=$driver
+Driver=$pg_driver_name
 Servername=$host
 Port=$port
 Database=$database
@@ -279,12 +312,43 @@ Option=2
 INI
 }
 
+# Quotes a value for a shell, so a printed export pastes as it is.
+shell_quote() { printf "'%s'" "${1//\'/\'\\\'\'}"; }
+
+# What this run made, removed again when it fails: files, and the folder
+# itself (with any parents it needed) when it did not exist.
+made_files=() made_folder=''
+on_exit() {
+  local status=$?
+  [[ $status -eq 0 ]] && return 0
+  rm -f -- "${made_files[@]}" 2>/dev/null || true
+  [[ -z $made_folder ]] || rm -rf -- "$made_folder"
+  return $status
+}
+trap on_exit EXIT
+
 "${engine}_check"
-mkdir -p "$folder"
+probe=$folder
+while [[ ! -e $probe && ! -L $probe ]]; do made_folder=$probe; probe=$(dirname -- "$probe"); done
+mkdir -p -- "$folder"
 folder=$(cd "$folder" && pwd)
 [[ $folder != *[[:cntrl:]]* ]] || refuse "the folder name holds a control character"
+if [[ $replace == 0 ]] && [[ -e $folder/repository.db || -e $folder/odbc.ini ]]; then
+  echo "new-repo: $folder holds a repository already (repository.db or odbc.ini); nothing was changed" \
+    "(--replace replaces it)" >&2
+  exit 3
+fi
 "${engine}_create"
 ini=$folder/odbc.ini
 entry=$("${engine}_entry")
-(umask 077; printf '[%s]\n%s\n' "$dsn" "$entry" > "$ini")
-echo "data source $dsn in $ini (export ODBCINI=$ini)"
+made_files+=("$ini.new.$$" "$folder/odbcinst.ini.new.$$")
+(umask 077; printf '[%s]\n%s\n' "$dsn" "$entry" > "$ini.new.$$")
+exports="export ODBCINI=$(shell_quote "$ini")"
+if declare -F "${engine}_registration" >/dev/null; then
+  (umask 077; "${engine}_registration" > "$folder/odbcinst.ini.new.$$")
+  mv -f "$folder/odbcinst.ini.new.$$" "$folder/odbcinst.ini"
+  exports="export ODBCSYSINI=$(shell_quote "$folder") ODBCINI=$(shell_quote "$ini")"
+fi
+mv -f "$ini.new.$$" "$ini"
+echo "data source $dsn in $ini; before running the programs:"
+echo "  $exports"

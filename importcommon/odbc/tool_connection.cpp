@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "odbc/diag_messages.h"
+
 namespace odbc {
 
 ToolConnection::~ToolConnection() {
@@ -18,8 +20,7 @@ void reportDbError(ToolConnection& c, SQLRETURN rc, SQLSMALLINT handleType, SQLH
   SQLCHAR state[15];
   std::memset(state, 0, sizeof state);
   SQLSMALLINT stateLength = 0;
-  // NOTE: only the first diagnostic record is read; reading further records
-  // has crashed drivers under unixODBC.
+  // The SQLSTATE comes from record 1; the messages below cover every record.
   SQLRETURN diagRc = SQLGetDiagField(handleType, handle, 1, SQL_DIAG_SQLSTATE, state, sizeof state, &stateLength);
   if (diagRc != SQL_SUCCESS) {
     c.out.print("***** Unable to retrieve SQLSTATE\n");
@@ -27,6 +28,7 @@ void reportDbError(ToolConnection& c, SQLRETURN rc, SQLSMALLINT handleType, SQLH
   }
   c.out.print("*****Database error %d during %s in routine %s SQLSTATUS %s\n", rc, operation, routine,
               reinterpret_cast<const char*>(state));
+  printDiagMessages(c.out, &SQLGetDiagRec, handleType, handle);
   c.errSw = 1;
 }
 
@@ -72,6 +74,7 @@ int connectToKEL(ToolConnection& c, const ToolConnectTexts& texts, const char* d
   // SQL_SUCCESS_WITH_INFO leaves the connection open although it counts as failed.
   c.connected = rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
   if (rc != SQL_SUCCESS) {
+    if (hasSqlState(&SQLGetDiagField, SQL_HANDLE_DBC, c.dbc.get(), "IM002")) printDataSourceHint(c.out, dsn, odbciniIsSet());
     c.out.print("Database connection to %s failed\n", dsn);
     c.errSw = 1;
     return rc;

@@ -36,7 +36,8 @@ struct ToolConnection {
 };
 
 // Anything but SQL_SUCCESS prints the error line with the SQLSTATE of the
-// first diagnostic record of `handle` and sets errSw.
+// first diagnostic record of `handle`, then the driver's message of every
+// record on "*****" lines, and sets errSw.
 void reportDbError(ToolConnection& c, SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* operation,
                    const char* routine);
 void reportEnvError(ToolConnection& c, SQLRETURN rc, const char* operation, const char* routine);

@@ -235,13 +235,14 @@ TEST_P(SetpurgeTest, FailedDeleteEndsWithStatus2AndEveryOtherDeleteStands) {
                             : backend() == Backend::Mariadb ? "42S02"
                                                             : "HY000";
   const std::string out = normalized(res.out);
-  EXPECT_NE(out.find("Deleting entries from table M_CONST_DEF\n"
-                     "SQL error encountered trying to delete from table M_CONST_DEF\n"
-                     "*****Database error -1 during SQLExecDirect in routine deleteTableInfo SQLSTATUS " +
-                     state + "\n"
-                     "Deleting entries from table M_TRANSACTION\n"
-                     "Entries deleted for table M_TRANSACTION\n"),
-            std::string::npos)
+  // The driver's messages follow the error line, each on a "*****" line.
+  EXPECT_TRUE(matches(out, R"([\s\S]*\nDeleting entries from table M_CONST_DEF
+SQL error encountered trying to delete from table M_CONST_DEF
+\*{5}Database error -1 during SQLExecDirect in routine deleteTableInfo SQLSTATUS )" +
+                               state + R"(
+(\*{5} [^\n]*\n)+Deleting entries from table M_TRANSACTION
+Entries deleted for table M_TRANSACTION
+[\s\S]*)"))
       << out;
   EXPECT_TRUE(hasLine(out, "Finished deleting entries for message set"));
   for (int i = 0; i < kTableCount; ++i) {

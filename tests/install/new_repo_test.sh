@@ -31,10 +31,11 @@ expect_status() {  # STATUS ARGS...
   fi
 }
 
-# setshow through the data source; expects the listing of the demo set.
+# setshow through the data source (and the driver registration beside it,
+# when there is one); expects the listing of the demo set.
 check_listing() {  # FOLDER DSN [SCHEMA]
   local out=$work/setshow.out status=0
-  ODBCINI=$1/odbc.ini "$bin/setshow" "$2" "${user:-any}" "${password:-any}" ${3:+"$3"} </dev/null >"$out" 2>&1 ||
+  ODBCSYSINI=$1 ODBCINI=$1/odbc.ini "$bin/setshow" "$2" "${user:-any}" "${password:-any}" ${3:+"$3"} </dev/null >"$out" 2>&1 ||
     status=$?
   if [[ $status -ne 0 ]] || ! grep -Eq '^00101 001000 DEMO$' "$out"; then
     fail "setshow on $2 ended with $status without listing DEMO"
@@ -57,6 +58,32 @@ x"
   expect_status 2 --bogus "$work/bad"
   expect_status 2 --schema repo "$work/bad"
   [[ ! -e $work/bad ]] || fail "a refused call made its folder"
+
+  # A folder that holds a repository is left as it was, unless --replace.
+  local db=$work/lite/repository.db
+  sqlite3 "$db" "INSERT INTO PROJECT (PROJECT_KEY, NAME, NEXT_ID) VALUES (500, 'KEEP', 1000)"
+  expect_status 3 "$work/lite" LITE
+  grep -q 'holds a repository already' "$work/out" || fail "no reason given for refusing the folder"
+  [[ $(sqlite3 "$db" "SELECT COUNT(*) FROM PROJECT WHERE NAME = 'KEEP'") == 1 ]] ||
+    fail "the refused call changed the repository"
+  # A replacement that fails leaves the old repository; one that works
+  # replaces it, and its printed export reaches it.
+  mkdir -p "$work/fakebin"
+  printf '#!/bin/sh\ncat >/dev/null\nexit 1\n' >"$work/fakebin/sqlite3"
+  chmod +x "$work/fakebin/sqlite3"
+  PATH=$work/fakebin:$PATH expect_status 1 --replace "$work/lite" LITE
+  [[ $(sqlite3 "$db" "SELECT COUNT(*) FROM PROJECT WHERE NAME = 'KEEP'") == 1 ]] ||
+    fail "a failed replacement lost the repository"
+  [[ -z $(find "$work/lite" -name '*.new.*') ]] || fail "a failed replacement left files: $(ls -A "$work/lite")"
+  expect_status 0 --replace "$work/lite" LITE
+  [[ $(sqlite3 "$db" "SELECT COUNT(*) FROM PROJECT WHERE NAME = 'KEEP'") == 0 ]] || fail "--replace kept the old rows"
+  local exports
+  exports=$(grep '^  export ' "$work/out")
+  (eval "$exports" && [[ $ODBCINI == "$work/lite/odbc.ini" ]]) || fail "the printed export is not '$exports'"
+
+  # A creation that fails removes the folders it made.
+  PATH=$work/fakebin:$PATH expect_status 1 "$work/made/deeper" LITE
+  [[ ! -e $work/made ]] || fail "a failed creation left its folder"
 }
 
 psql_run() {
@@ -87,20 +114,62 @@ postgresql_cases() {
   if grep -qF "$password" "$ini" "$work/out"; then fail "the password was written or shown"; fi
   [[ $(stat -c %a "$ini") == 600 ]] || fail "odbc.ini is not private"
 
+  # The driver is registered beside the data source with its logs off.
+  grep -qx 'Driver=PostgreSQL ANSI' "$ini" || fail "the data source does not name the registration"
+  for line in '[PostgreSQL ANSI]' CommLog=0 Debug=0; do
+    grep -qxF "$line" "$work/pg/odbcinst.ini" || fail "odbcinst.ini lacks $line"
+  done
+
   # Qualified by the schema in either spelling, and unqualified through the search path.
   check_listing "$work/pg" MRDEMO "$schema"
   check_listing "$work/pg" MRDEMO "$lower."
-  local status=0
-  (cd "$data" && ODBCINI=$ini "$bin/xsdload" demo.params "$user" "$password" </dev/null) >"$work/xsdload.out" 2>&1 ||
-    status=$?
+
+  # Through the printed exports, programs leave no log in the temporary
+  # folder, though the system registration (where it turns the log on, as
+  # Debian's does) is not changed.
+  grep -qx 'CommLog=1' /etc/odbcinst.ini 2>/dev/null ||
+    echo "note: /etc/odbcinst.ini does not turn the psqlODBC log on here"
+  local exports pids=() status=0 pid
+  exports=$(grep '^  export ' "$work/out")
+  (
+    eval "$exports"
+    cd "$data" && exec "$bin/xsdload" demo.params "$user" "$password" </dev/null
+  ) >"$work/xsdload.out" 2>&1 &
+  pid=$!
+  wait "$pid" || status=$?
+  pids+=("$pid")
   [[ $status -eq 0 ]] || { fail "demo import into the PostgreSQL repository ended with $status"; cat "$work/xsdload.out"; }
+  (eval "$exports" && exec "$bin/setshow" MRDEMO "$user" "$password" </dev/null) >"$work/setshow.out" 2>&1 &
+  pid=$!
+  wait "$pid" || fail "setshow through the exports ended with $?"
+  pids+=("$pid")
+  for pid in "${pids[@]}"; do
+    if compgen -G "/tmp/psqlodbc_*$pid*" >/dev/null || compgen -G "/tmp/mylog_*$pid*" >/dev/null; then
+      fail "process $pid left a driver log in /tmp"
+      rm -f /tmp/psqlodbc_*"$pid"* /tmp/mylog_*"$pid"*
+    fi
+  done
   local messages
   messages=$(psql_run -c "SELECT count(*) FROM $lower.m_message")
   [[ $messages == 1 ]] || fail "the demo import left $messages messages"
 
-  # A schema that holds repository tables is left as it is.
+  # A schema that holds repository tables is left as it is, and so is a
+  # folder that holds a data source.
   PGPASSWORD=$password expect_status 3 "${conn[@]}" --schema "$schema" "$work/pg2"
   grep -q 'holds repository tables already' "$work/out" || fail "no reason given for the refusal"
+  [[ ! -e $work/pg2 ]] || fail "the refused call left its folder"
+  PGPASSWORD=$password expect_status 3 "${conn[@]}" --schema "${tag}other" "$work/pg"
+  grep -q 'holds a repository already' "$work/out" || fail "no reason given for refusing the folder"
+
+  # The folder of the server's Unix socket as the host.
+  if [[ -n ${MR_PG_DIR:-} && -S $MR_PG_DIR/sock/.s.PGSQL.$MR_PG_PORT ]]; then
+    PGPASSWORD=$password expect_status 0 --engine postgresql --host "$MR_PG_DIR/sock" --port "$MR_PG_PORT" \
+      --database "$MR_PG_DATABASE" --user "$user" --schema "${tag}sock" "$work/sock"
+    grep -qx "Servername=$MR_PG_DIR/sock" "$work/sock/odbc.ini" || fail "odbc.ini does not name the socket folder"
+    check_listing "$work/sock" MRDEMO "${tag}sock"
+  fi
+  PGPASSWORD=$password expect_status 2 --engine postgresql --host "$work/no-such-folder" \
+    --database "$MR_PG_DATABASE" --user "$user" --schema "${tag}b" "$work/bad"
   [[ $(psql_run -c "SELECT count(*) FROM $lower.m_message") == 1 ]] || fail "the refused call changed the repository"
 
   # Names that would change a statement or the data source are refused

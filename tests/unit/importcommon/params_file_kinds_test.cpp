@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "params_file.h"
 #include "run_state.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -60,8 +61,8 @@ TEST(ParametersFileKinds, ReadErrorPartWayIsCannotOpen) {
 }
 
 TEST(ParametersFileKinds, OnlyARegularFileIsRead) {
-  const std::filesystem::path dir =
-      std::filesystem::path(testing::TempDir()) / ("parms_kinds_" + std::to_string(getpid()));
+  const testsupport::TempFolder tmp;
+  const std::filesystem::path& dir = tmp.path();
   std::filesystem::create_directories(dir / "folder");
   const std::string fifo = (dir / "fifo").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
@@ -91,7 +92,6 @@ TEST(ParametersFileKinds, OnlyARegularFileIsRead) {
     EXPECT_EQ(common::readParametersFile(rs, c.path.c_str()), c.result);
     EXPECT_EQ(cap.text(), c.result == 3 ? kCannotOpen : "");
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

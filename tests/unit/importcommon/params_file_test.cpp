@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "run_state.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -26,9 +27,10 @@ std::string expand(std::string s) {
   return s;
 }
 
+// Each case's file is written over the last in a folder of this binary's own.
 std::string writeParms(const std::string& body) {
-  const std::string path =
-      testing::TempDir() + "parms_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+  static const testsupport::TempFolder folder;
+  const std::string path = folder.file("parms.txt");
   std::FILE* f = std::fopen(path.c_str(), "wb");
   std::fwrite(body.data(), 1, body.size(), f);
   std::fclose(f);

@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "params_file.h"
 #include "run_state.h"
+#include "temp_folder.h"
 #include "text_utils.h"
 
 namespace {
@@ -216,6 +217,7 @@ TEST(TagHelpers, EveryPrefixStopsAtTheEnd) {
 
 // Loading goes through the parameters reader's list, as in a run.
 struct Loader : testing::Test {
+  testsupport::TempFolder tmp;
   console::CapturedConsole cap;
   RunState rs{cap.console(), ImporterForm::Xsd};
 
@@ -275,7 +277,7 @@ TEST_F(Loader, AllocationFailureStopsWithNoText) {
 }
 
 TEST_F(Loader, FileGoneSinceTheParametersFile) {
-  const std::string path = testing::TempDir() + "loader_gone.xsd";
+  const std::string path = tmp.file("loader_gone.xsd");
   std::FILE* f = std::fopen(path.c_str(), "wb");
   std::fputs("<a/>", f);
   std::fclose(f);
@@ -287,7 +289,7 @@ TEST_F(Loader, FileGoneSinceTheParametersFile) {
 }
 
 TEST_F(Loader, FileThatGrewIsReadToItsRecordedSize) {
-  const std::string path = testing::TempDir() + "loader_grew.xsd";
+  const std::string path = tmp.file("loader_grew.xsd");
   std::FILE* f = std::fopen(path.c_str(), "wb");
   std::fputs("<a/>", f);
   std::fclose(f);
@@ -316,7 +318,7 @@ TEST_F(Loader, DtdFilesShareOneBuffer) {
 
 TEST_F(Loader, DtdShrunkFileLeavesNoGap) {
   rs.form = ImporterForm::Dtd;
-  const std::string path = testing::TempDir() + "loader_shrunk.dtd";
+  const std::string path = tmp.file("loader_shrunk.dtd");
   std::FILE* f = std::fopen(path.c_str(), "wb");
   std::fputs("<!ELEMENT long EMPTY>", f);
   std::fclose(f);

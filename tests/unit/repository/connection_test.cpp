@@ -30,6 +30,8 @@ TEST_F(SqliteConnectionTest, UnknownDataSourceGivesTheDriverManagerState) {
   EXPECT_EQ(out(),
             "Connecting to database no_such_dsn using tester pw ********\n"
             "*****Database error -1 during SQLConnect in routine connectToKEL SQLSTATE IM002\n"
+            "***** [unixODBC][Driver Manager]Data source name not found and no default driver specified\n"
+            "***** Data source no_such_dsn was not found in the file ODBCINI names nor in the system's odbc.ini\n"
             "Database connection to no_such_dsn failed\n");
   EXPECT_EQ(rs.errSw, 1);
 }
@@ -64,6 +66,8 @@ TEST_F(SqliteConnectionTest, UnreadableStateStillPrintsTheErrorLine) {
             "Connecting to database no_such_dsn using u pw ********\n"
             "***** Unable to retrieve SQLSTATE diagrc -1 for SQLConnect in routine connectToKEL\n"
             "*****Database error -1 during SQLConnect in routine connectToKEL SQLSTATE \n"
+            // The messages are read on their own; without the SQLSTATE there is no hint.
+            "***** [unixODBC][Driver Manager]Data source name not found and no default driver specified\n"
             "Database connection to no_such_dsn failed\n");
 }
 

@@ -111,7 +111,16 @@ TEST_P(InsertTest, DuplicateKeysAreReportedButStillWritten) {
   EXPECT_EQ(rows("SELECT COUNT(*) FROM M_ELEMENT"), (Rows{{"2"}}));
   repo::createMemberAttr(ctx, 5, 1000, 1004);
   repo::createMemberAttr(ctx, 5, 1000, 1004);
-  EXPECT_EQ(out(),
+  // The driver's own message of the refusal follows the error line; its
+  // wording is the driver's.
+  const std::string printed = out();
+  const std::string errorLine =
+      "*****Database error -1 during SQLExecute in routine createMemberAttr SQLSTATE " +
+      std::string(duplicateKeyState()) + "\n";
+  const std::size_t end = printed.find(errorLine);
+  ASSERT_NE(end, std::string::npos) << printed;
+  EXPECT_EQ(printed.substr(end + errorLine.size(), 6), "***** ") << printed;
+  EXPECT_EQ(printed.substr(0, end + errorLine.size()),
             "Created type T_TYPE\n"
             "***** ERROR - Duplicate type name or key value detected (T)\n"
             "Created type T_TYPE\n"
@@ -121,9 +130,8 @@ TEST_P(InsertTest, DuplicateKeysAreReportedButStillWritten) {
             "Created Element E\n"
             "***** Error - Duplicate element name or key value detected (1004)\n"
             "Created Element 1004\n"
-            "Duplicate member attribute key value detected (5)\n"
-            "*****Database error -1 during SQLExecute in routine createMemberAttr SQLSTATE " +
-                std::string(duplicateKeyState()) + "\n");
+            "Duplicate member attribute key value detected (5)\n" +
+                errorLine);
   EXPECT_EQ(rs.errSw, 1);
   // The duplicate member attribute is still issued; the table's key refuses
   // it. The PostgreSQL data source rolls the whole transaction back on an

@@ -1,6 +1,7 @@
 // setpurge's reporter and connection against the driver manager itself.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "purge_run.h"
@@ -29,11 +30,15 @@ TEST(PurgeRun, UnknownDataSourceEndsWithTheConnectCode) {
   const int status = purge::runSetpurge(run, 5, argv);
   EXPECT_EQ(status, SQL_ERROR);
   const std::string out = cap.text();
-  EXPECT_EQ(out.substr(out.find('\n') + 1),
-            "Connecting to database mr_no_such_dsn using someone pw ********\n"
-            "*****Database error -1 during SQLConnect in routine connectToKEL SQLSTATUS IM002\n"
-            "Database connection to mr_no_such_dsn failed\n"
-            "Unable to connect to KEL database mr_no_such_dsn - exiting program\n");
+  // The hint's wording depends on whether ODBCINI is set where the test runs.
+  EXPECT_TRUE(std::regex_match(out.substr(out.find('\n') + 1), std::regex(R"(Connecting to database mr_no_such_dsn using someone pw \*{8}
+\*{5}Database error -1 during SQLConnect in routine connectToKEL SQLSTATUS IM002
+\*{5} \[unixODBC\]\[Driver Manager\]Data source name not found and no default driver specified
+\*{5} Data source mr_no_such_dsn was not found[^\n]*
+Database connection to mr_no_such_dsn failed
+Unable to connect to KEL database mr_no_such_dsn - exiting program
+)")))
+      << out;
   EXPECT_EQ(out.find("s3cret"), std::string::npos);
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace {
 
 using xsd::ExitStatus;
@@ -127,13 +129,10 @@ TEST(FormatRunTimestamp, PatternAndWidth) {
 class ParamsRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("xsdload_driver_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::create_directories(dir_);
+    dir_ = tmp_.path();
     schema_ = (dir_ / "one.xsd").string();
     std::ofstream(schema_) << "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"/>\n";
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::string writeParams(const std::string& body) {
     const std::string path = (dir_ / "run.params").string();
@@ -146,6 +145,7 @@ class ParamsRun : public ::testing::Test {
     return xsd::runXsdload(r, a.argc(), a.argv());
   }
 
+  testsupport::TempFolder tmp_;
   std::filesystem::path dir_;
   std::string schema_;
   console::CapturedConsole out_;
