@@ -134,7 +134,7 @@ int getKELInfo(PurgeRun& run) {
                       run.args.messageSet.c_str(), key.text.c_str());
         run.keyOutOfRange = true;
       }
-      // Read as text, so that no value of it can fail the read; unused.
+      // Unused; read as text as in lookupProjectName, never narrowed.
       rc = SQLGetData(run.stmt.get(), 2, SQL_C_CHAR, nextText, sizeof nextText, &nextIdInd);
       reportStmtError(run, rc, "SQLGetData2", "getKELInfo");
     } else if (rc == SQL_NO_DATA) {

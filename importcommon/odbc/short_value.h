@@ -23,7 +23,6 @@ struct ShortValue {
   bool whole = false;   // a whole decimal number that fits 64 bits
   long long value = 0;  // when whole
   std::string text;     // as read, "NULL" for NULL: what messages show
-
   bool null = false;    // the column was NULL
 
   // A whole number within -32768..32767: the only kind of key the programs use.
