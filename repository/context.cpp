@@ -18,6 +18,27 @@ SQLRETURN getInt(RepositoryContext& ctx, SQLUSMALLINT col, SQLINTEGER& value, SQ
   return SQLGetData(ctx.stmt.get(), col, SQL_C_SLONG, &value, sizeof value, &indicator);
 }
 
+// Reads column `col`, a counter of 32-bit identifiers, as text as the set
+// keys are read. A whole number within 0..2147483647 goes into `value`, NULL
+// leaves it as given; anything else leaves 2,147,483,647 there and the text
+// in unusableCounters, so the counter is refused wherever it is used.
+SQLRETURN getCounter(RepositoryContext& ctx, SQLUSMALLINT col, SQLINTEGER& value, SQLLEN& indicator,
+                     detail::IdCounter which) {
+  char text[odbc::kShortTextSize] = {};
+  indicator = 0;
+  const SQLRETURN rc = SQLGetData(ctx.stmt.get(), col, SQL_C_CHAR, text, sizeof text, &indicator);
+  if (rc != SQL_SUCCESS) return rc;
+  const odbc::ShortValue counter = odbc::shortValue(text, indicator, sizeof text);
+  if (counter.null) return rc;
+  if (counter.within(0, std::numeric_limits<std::int32_t>::max())) {
+    value = static_cast<SQLINTEGER>(counter.value);
+  } else {
+    value = std::numeric_limits<std::int32_t>::max();
+    ctx.unusableCounters[static_cast<std::size_t>(which)] = counter.text;
+  }
+  return rc;
+}
+
 // The REPOSITORY row check: only a sign that the repository can be read.
 SQLRETURN checkRepositoryRow(RepositoryContext& ctx) {
   console::Console& con = ctx.rs.con;
@@ -83,7 +104,7 @@ SQLRETURN readMessageSet(RepositoryContext& ctx) {
         reportStmtError(ctx, rc, "SQLGetData4", "getKELInfo");
         const bool keyRead = rc == SQL_SUCCESS;
         const odbc::ShortValue key = odbc::shortValue(keyText, ind, sizeof keyText);
-        rc = getInt(ctx, 2, nextId, ind);
+        rc = getCounter(ctx, 2, nextId, ind, detail::IdCounter::NextId);
         reportStmtError(ctx, rc, "SQLGetData5", "getKELInfo");
         if (key.fits()) {
           ctx.projectKey = static_cast<std::int16_t>(key.value);
@@ -117,7 +138,7 @@ SQLRETURN readNextAttrId(RepositoryContext& ctx) {
     } else {
       SQLINTEGER maxId = 0;
       SQLLEN ind = 0;
-      rc = getInt(ctx, 1, maxId, ind);
+      rc = getCounter(ctx, 1, maxId, ind, detail::IdCounter::AttrId);
       reportStmtError(ctx, rc, "SQLGetData6", "getKELInfo");
       // NULL: the set has no attribute rows yet.
       ctx.nextAttrId = ind == SQL_NULL_DATA ? 1 : detail::nextAfter(maxId);
@@ -152,7 +173,7 @@ SQLRETURN readNextMbrAttr(RepositoryContext& ctx) {
     } else {
       SQLINTEGER maxId = 0;
       SQLLEN ind = 0;
-      rc = getInt(ctx, 1, maxId, ind);
+      rc = getCounter(ctx, 1, maxId, ind, detail::IdCounter::MemberAttrId);
       reportStmtError(ctx, rc, "SQLGetData7", "getKELInfo");
       ctx.nextMbrAttr = ind == SQL_NULL_DATA ? 1 : detail::nextAfter(maxId);
     }

@@ -12,11 +12,30 @@ namespace detail {
 
 bool idLeft(RepositoryContext& ctx, std::int32_t value, IdCounter which) {
   constexpr std::int32_t kLast = std::numeric_limits<std::int32_t>::max();
-  if (value < kLast) return true;
+  const std::string& stored = ctx.unusableCounters[static_cast<std::size_t>(which)];
+  if (value < kLast && stored.empty()) return true;
   const unsigned bit = 1u << static_cast<unsigned>(which);
+  const char* set = ctx.rs.parms.messageSet.c_str();
+  if ((ctx.exhaustedCounters & bit) == 0 && !stored.empty()) {
+    ctx.exhaustedCounters |= bit;
+    switch (which) {
+      case IdCounter::NextId:
+        ctx.rs.con.print("***** Error - NEXT_ID of message set %s is %s, outside the range 0 to %d\n", set,
+                         stored.c_str(), kLast);
+        break;
+      case IdCounter::AttrId:
+        ctx.rs.con.print("***** Error - ATTR_ID of M_ATTRIBUTE in message set %s is %s, outside the range 0 to %d\n",
+                         set, stored.c_str(), kLast);
+        break;
+      case IdCounter::MemberAttrId:
+        ctx.rs.con.print(
+            "***** Error - ATTR_ID of M_MEMBER_ATTRIBUTE in message set %s is %s, outside the range 0 to %d\n", set,
+            stored.c_str(), kLast);
+        break;
+    }
+  }
   if ((ctx.exhaustedCounters & bit) == 0) {
     ctx.exhaustedCounters |= bit;
-    const char* set = ctx.rs.parms.messageSet.c_str();
     switch (which) {
       case IdCounter::NextId:
         ctx.rs.con.print("***** Error - no identifier left: NEXT_ID of message set %s has reached %d\n", set, kLast);

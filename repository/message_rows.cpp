@@ -229,19 +229,26 @@ void insertLanguageNames(RepositoryContext& ctx, int elementId, const char* elem
 void updateNextElementId(RepositoryContext& ctx) {
   std::string sql = format("UPDATE %sPROJECT SET NEXT_ID=%d WHERE PROJECT_KEY=%d", ctx.prefix().c_str(),
                            ctx.nextElementId, ctx.projectKey);
+  detail::probeUpdatedRows(
+      ctx, format("SELECT PROJECT_KEY FROM %sPROJECT WHERE PROJECT_KEY=%d", ctx.prefix().c_str(), ctx.projectKey),
+      "SQLExecute", "SQLFreeStmt", "updateNextElementId");
   detail::prepare(ctx, sql, "SQLPrepare", "updateNextElementId");
   detail::executeAndClose(ctx, true, "SQLExecute", "SQLFreeStmt", "updateNextElementId", true);
   ctx.rs.con.print("updated NEXT_ID entry in PROJECT table to %d\n", ctx.nextElementId);
 }
 
 void updateParserType(RepositoryContext& ctx) {
-  std::string sql = format(
-      "UPDATE %sM_ATTRIBUTE SET ATTR_VALUE='XML' WHERE PROJECT=%d AND RTRIM(ATTR_NAME)='Parser' AND "
-      "RTRIM(ATTR_GROUP)='Run Time'",
-      ctx.prefix().c_str(), ctx.projectKey);
-  detail::prepare(ctx, sql, "SQLPrepare", "updateParserType");
+  const std::string parserRow = format(
+      "WHERE PROJECT=%d AND RTRIM(ATTR_NAME)='Parser' AND RTRIM(ATTR_GROUP)='Run Time'", ctx.projectKey);
+  std::string sql = format("UPDATE %sM_ATTRIBUTE SET ATTR_VALUE='XML' %s", ctx.prefix().c_str(), parserRow.c_str());
   // dtdload leaves the row alone once the run has an error.
   const bool execute = !(ctx.isDtd() && ctx.rs.errSw);
+  if (execute) {
+    detail::probeUpdatedRows(ctx,
+                             format("SELECT ATTR_ID FROM %sM_ATTRIBUTE %s", ctx.prefix().c_str(), parserRow.c_str()),
+                             "SQLExecute", "SQLFreeStmt", "updateParserType");
+  }
+  detail::prepare(ctx, sql, "SQLPrepare", "updateParserType");
   detail::executeAndClose(ctx, execute, "SQLExecute", "SQLFreeStmt", "updateParserType", true);
   ctx.rs.con.print("updated parser type to XML in M_ATTRIBUTE table\n");
 }

@@ -177,6 +177,10 @@ struct RepositoryContext {
   // The identifier counters found with no identifier left, one bit each
   // (detail::IdCounter), so each is reported once.
   unsigned exhaustedCounters = 0;
+  // The counters whose stored value lay outside 0..2147483647, as stored
+  // (by detail::IdCounter; empty when in range). Such a counter is left at
+  // 2,147,483,647 and refused, like an exhausted one, where it is used.
+  std::array<std::string, 3> unusableCounters;
 
   // A report-only run writes nothing, so its lookups cannot find in the
   // database what the run has created, as a writing run's lookups do: they

@@ -175,6 +175,21 @@ SQLRETURN executeAndClose(RepositoryContext& ctx, bool allBound, const char* exe
   return allBound ? closeRc : SQL_ERROR;
 }
 
+void probeUpdatedRows(RepositoryContext& ctx, std::string probe, const char* execOperation,
+                      const char* closeOperation, const char* routine) {
+  if (!ctx.rs.parms.reportOnly) return;
+  ctx.current = nullptr;
+  // The run's handle may still have a marker bound to a dead frame (the
+  // duplicate message check closes without unbinding); MariaDB's direct
+  // execution would send it along.
+  SQLFreeStmt(ctx.stmt.get(), SQL_RESET_PARAMS);
+  SQLRETURN rc = SQLExecDirect(ctx.stmt.get(), sqlText(probe), SQL_NTS);
+  // No row fetched is the writing run's SQL_NO_DATA from its UPDATE.
+  if (rc == SQL_SUCCESS) rc = SQLFetch(ctx.stmt.get());
+  reportStmtError(ctx, rc, execOperation, routine);
+  closeStatement(ctx, closeOperation, routine);
+}
+
 SQLRETURN closeStatement(RepositoryContext& ctx, const char* operation, const char* routine) {
   const SQLRETURN rc = SQLFreeStmt(ctx.activeStmt(), SQL_CLOSE);
   reportStmtError(ctx, rc, operation, routine);

@@ -93,6 +93,14 @@ SQLRETURN prepareRow(RepositoryContext& ctx, RunText which, const std::string& t
 SQLRETURN executeAndClose(RepositoryContext& ctx, bool allBound, const char* execOperation,
                           const char* closeOperation, const char* routine, bool noRowIsNoData = false);
 
+// Report-only runs send no UPDATE, so they look for the rows it would
+// update instead: `probe` is a SELECT of those rows, run on the run's own
+// handle. None found, or a failing probe, is reported under `execOperation`
+// as the writing run reports its UPDATE, so both runs end alike. Does
+// nothing in a writing run.
+void probeUpdatedRows(RepositoryContext& ctx, std::string probe, const char* execOperation,
+                      const char* closeOperation, const char* routine);
+
 // Closes the statement in progress (SQL_CLOSE: its cursor, not the prepared
 // statement) and reports the result.
 SQLRETURN closeStatement(RepositoryContext& ctx, const char* operation, const char* routine);

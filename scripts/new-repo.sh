@@ -285,9 +285,11 @@ mariadb_create() {
     echo "new-repo: database $schema holds repository tables already ($found); nothing was changed" >&2
     exit 3
   fi
+  # Names compare byte for byte: the database gets the collation that its
+  # tables name themselves, so tables added later compare alike.
   # Its tables are made outside any transaction (the server commits each
   # definition), so a failure removes what was made.
-  if ! { [[ $existed == 1 ]] || my_sql -e "CREATE DATABASE $schema"; } ||
+  if ! { [[ $existed == 1 ]] || my_sql -e "CREATE DATABASE $schema CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin"; } ||
      ! cat "$defs/mariadb/repository.sql" "$defs/seed.sql" | my_sql "$schema" >/dev/null; then
     if [[ $existed == 1 ]]; then
       my_sql "$schema" -e "DROP TABLE IF EXISTS $(table_names mariadb | paste -sd, -)" >/dev/null 2>&1 || true

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "odbc/row_count.h"
 
@@ -53,15 +54,20 @@ void lookupProjectName(PurgeRun& run) {
     if (rc == SQL_SUCCESS) {
       char name[511] = {};
       SQLLEN nameInd = 0;
-      SQLINTEGER nextId = 0;
+      char nextText[odbc::kShortTextSize] = {};
       SQLLEN nextIdInd = 0;
       rc = SQLGetData(run.stmt.get(), 1, SQL_C_CHAR, name, sizeof name, &nameInd);
       reportStmtError(run, rc, "SQLGetData1", "lookupProjectName");
       if (nameInd != SQL_NULL_DATA) run.args.messageSet = name;
-      rc = SQLGetData(run.stmt.get(), 2, SQL_C_SLONG, &nextId, 0, &nextIdInd);
+      rc = SQLGetData(run.stmt.get(), 2, SQL_C_CHAR, nextText, sizeof nextText, &nextIdInd);
       reportStmtError(run, rc, "SQLGetData2", "lookupProjectName");
-      run.out.print("Message set %s found in PROJECT table Project key %d nextElementId %d\n",
-                    run.args.messageSet.c_str(), run.projectKey, static_cast<int>(nextId));
+      // Shown as stored, however wide (a 32-bit read narrows it silently);
+      // NULL or nothing read shows as 0. Nothing depends on it.
+      const odbc::ShortValue nextId = odbc::shortValue(nextText, nextIdInd, sizeof nextText);
+      const std::string shown =
+          nextId.whole || nextId.null || nextId.text.empty() ? std::to_string(nextId.value) : nextId.text;
+      run.out.print("Message set %s found in PROJECT table Project key %d nextElementId %s\n",
+                    run.args.messageSet.c_str(), run.projectKey, shown.c_str());
     } else if (rc == SQL_NO_DATA) {
       run.out.print("Messageset %s not found in PROJECT table\n", run.args.messageSet.c_str());
     } else {
@@ -112,7 +118,7 @@ int getKELInfo(PurgeRun& run) {
     if (rc == SQL_SUCCESS) {
       char keyText[odbc::kShortTextSize] = {};
       SQLLEN keyInd = 0;
-      SQLINTEGER nextId = 0;
+      char nextText[odbc::kShortTextSize] = {};
       SQLLEN nextIdInd = 0;
       rc = SQLGetData(run.stmt.get(), 1, SQL_C_CHAR, keyText, sizeof keyText, &keyInd);
       reportStmtError(run, rc, "SQLGetData1", "getKELInfo");
@@ -128,7 +134,8 @@ int getKELInfo(PurgeRun& run) {
                       run.args.messageSet.c_str(), key.text.c_str());
         run.keyOutOfRange = true;
       }
-      rc = SQLGetData(run.stmt.get(), 2, SQL_C_SLONG, &nextId, 0, &nextIdInd);
+      // Unused; read as text as in lookupProjectName, never narrowed.
+      rc = SQLGetData(run.stmt.get(), 2, SQL_C_CHAR, nextText, sizeof nextText, &nextIdInd);
       reportStmtError(run, rc, "SQLGetData2", "getKELInfo");
     } else if (rc == SQL_NO_DATA) {
       run.out.print("Messageset %s not found in PROJECT table\n", run.args.messageSet.c_str());

@@ -103,14 +103,14 @@ int runSetshow(ShowRun& run, int argc, const char* const* argv) {
         // Fresh per row, so a NULL column shows empty rather than the row before.
         char keyText[odbc::kShortTextSize] = {};
         SQLLEN keyInd = 0;
-        SQLINTEGER nextId = 0;
+        char nextText[odbc::kShortTextSize] = {};
         SQLLEN nextIdInd = 0;
         char name[511] = {};
         SQLLEN nameInd = 0;
         rc = SQLGetData(run.stmt.get(), 1, SQL_C_CHAR, keyText, sizeof keyText, &keyInd);
         reportStmtError(run, run.stmt.get(), rc, "SQLGetData1", "main");
         const bool keyRead = rc == SQL_SUCCESS;
-        rc = SQLGetData(run.stmt.get(), 2, SQL_C_SLONG, &nextId, 0, &nextIdInd);
+        rc = SQLGetData(run.stmt.get(), 2, SQL_C_CHAR, nextText, sizeof nextText, &nextIdInd);
         reportStmtError(run, run.stmt.get(), rc, "SQLGetData2", "main");
         rc = SQLGetData(run.stmt.get(), 3, SQL_C_CHAR, name, sizeof name, &nameInd);
         reportStmtError(run, run.stmt.get(), rc, "SQLGetData3", "main");
@@ -118,11 +118,20 @@ int runSetshow(ShowRun& run, int argc, const char* const* argv) {
         // listed: narrowed, it would show another set's. A key that could not
         // be read shows as 0, and the reported error ends the listing.
         const odbc::ShortValue key = odbc::shortValue(keyText, keyInd, sizeof keyText);
+        // NEXT_ID too is shown as stored, however wide (a 32-bit read
+        // narrows it silently); NULL or nothing read shows as 0.
+        const odbc::ShortValue nextId = odbc::shortValue(nextText, nextIdInd, sizeof nextText);
+        char nextShown[odbc::kShortTextSize + 8];
+        if (nextId.whole || nextId.null || nextId.text.empty()) {
+          std::snprintf(nextShown, sizeof nextShown, "%6.6lld", nextId.value);
+        } else {
+          std::snprintf(nextShown, sizeof nextShown, "%6s", nextId.text.c_str());
+        }
         if (key.whole || !keyRead) {
-          run.out.print("%5.5lld %6.6d %s\n", key.value, static_cast<int>(nextId), name);
+          run.out.print("%5.5lld %s %s\n", key.value, nextShown, name);
           getAllMessages(run, key.value);
         } else {
-          run.out.print("%5s %6.6d %s\n", key.text.c_str(), static_cast<int>(nextId), name);
+          run.out.print("%5s %s %s\n", key.text.c_str(), nextShown, name);
           run.out.print("***** Message set %s has key %s, not a whole number: its messages are not listed\n", name,
                         key.text.c_str());
         }

@@ -5,6 +5,10 @@
 -- schema is a database, so statements qualified with its name reach it.
 -- Every statement ends with a semicolon at the end of a line and no comment
 -- holds one, so a loader may split the file there.
+-- Each table names its collation, whatever the database's default: names
+-- compare byte for byte with no blank padding, as on the other engines and
+-- in XML, so "demo" never finds "DEMO" nor "e" finds an accented e. The
+-- generated name columns and their indexes take the same collation.
 
 -- The repository itself: the importers read the row of level 512.
 CREATE TABLE REPOSITORY (
@@ -12,14 +16,14 @@ CREATE TABLE REPOSITORY (
   REPOSITORY_LEVEL INTEGER,
   NEXT_PROJECT_KEY SMALLINT,
   CREATE_DATE VARCHAR(32)
-);
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;
 
 -- One row per message set.
 CREATE TABLE PROJECT (
   PROJECT_KEY SMALLINT NOT NULL PRIMARY KEY,
   NEXT_ID INTEGER,
   NAME VARCHAR(254)
-);
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;
 
 CREATE TABLE M_MESSAGE (
   PROJECT SMALLINT NOT NULL,
@@ -35,7 +39,7 @@ CREATE TABLE M_MESSAGE (
   STATUS INTEGER,
   DESCOPED_IND INTEGER,
   UNIQUE (PROJECT, ID_VALUE)
-);
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;
 
 CREATE TABLE M_ELEMENT (
   PROJECT SMALLINT NOT NULL,
@@ -52,7 +56,7 @@ CREATE TABLE M_ELEMENT (
   STATUS INTEGER,
   DESCOPED_IND INTEGER,
   UNIQUE (PROJECT, ID_VALUE)
-);
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;
 
 CREATE TABLE M_TYPE (
   PROJECT SMALLINT NOT NULL,
@@ -69,7 +73,7 @@ CREATE TABLE M_TYPE (
   STATUS INTEGER,
   DESCOPED_IND INTEGER,
   UNIQUE (PROJECT, ID_VALUE)
-);
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;
 
 CREATE TABLE M_LENGTH (
   PROJECT SMALLINT NOT NULL,
@@ -84,7 +88,7 @@ CREATE TABLE M_LENGTH (
   STATUS INTEGER,
   DESCOPED_IND INTEGER,
   UNIQUE (PROJECT, ID_VALUE)
-);
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;
 
 -- Members of a type, without an identifier of their own.
 CREATE TABLE TYPE_MEMBER (
@@ -102,7 +106,7 @@ CREATE TABLE TYPE_MEMBER (
   LAST_MOD_PROJECT SMALLINT,
   STATUS INTEGER,
   DESCOPED_IND INTEGER
-);
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;
 
 -- Named attributes of messages and elements.
 CREATE TABLE M_ATTRIBUTE (
@@ -126,7 +130,7 @@ CREATE TABLE M_ATTRIBUTE (
   LAST_MOD_PROJECT SMALLINT,
   STATUS INTEGER,
   UNIQUE (PROJECT, ATTR_ID)
-);
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;
 
 -- Attributes of one member within one type.
 CREATE TABLE M_MEMBER_ATTRIBUTE (
@@ -152,7 +156,7 @@ CREATE TABLE M_MEMBER_ATTRIBUTE (
   LAST_MOD_PROJECT SMALLINT,
   STATUS INTEGER,
   UNIQUE (PROJECT, ATTR_ID)
-);
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;
 
 -- Tables that only the removal tool deletes from. The columns beyond the
 -- project key let tests seed rows.
@@ -160,70 +164,70 @@ CREATE TABLE M_CATEGORY (
   PROJECT SMALLINT NOT NULL,
   ID_VALUE INTEGER,
   NAME VARCHAR(254)
-);
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;
 
 CREATE TABLE M_CONTEXT_TAG (
   PROJECT SMALLINT NOT NULL,
   ID_VALUE INTEGER,
   NAME VARCHAR(254)
-);
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;
 
 CREATE TABLE M_VALID_VALUE (
   PROJECT SMALLINT NOT NULL,
   ID_VALUE INTEGER,
   NAME VARCHAR(254)
-);
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;
 
 CREATE TABLE M_CONST_DEF (
   PROJECT SMALLINT NOT NULL,
   ID_VALUE INTEGER,
   NAME VARCHAR(254)
-);
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;
 
 CREATE TABLE M_TRANSACTION (
   PROJECT SMALLINT NOT NULL,
   ID_VALUE INTEGER,
   NAME VARCHAR(254)
-);
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;
 
 CREATE TABLE VALID_VALUE_MEMBER (
   PROJECT SMALLINT NOT NULL,
   PARENT_ID INTEGER,
   CHILD_ID INTEGER
-);
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;
 
 CREATE TABLE CATEGORY_MEMBER (
   PROJECT SMALLINT NOT NULL,
   PARENT_ID INTEGER,
   CHILD_ID INTEGER
-);
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;
 
 CREATE TABLE MSG_CONTEXTTAG_MBR (
   PROJECT SMALLINT NOT NULL,
   PARENT_ID INTEGER,
   CHILD_ID INTEGER
-);
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;
 
 CREATE TABLE TRANSACTION_MEMBER (
   PROJECT SMALLINT NOT NULL,
   PARENT_ID INTEGER,
   CHILD_ID INTEGER
-);
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;
 
 CREATE TABLE PROJECT_DEP_MEMBER (
   PROJECT_KEY SMALLINT NOT NULL,
   DEP_PROJECT_KEY SMALLINT
-);
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;
 
 CREATE TABLE USER_MEMBER (
   PROJECT_KEY SMALLINT NOT NULL,
   USER_NAME VARCHAR(254)
-);
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;
 
 CREATE TABLE REG_PLUGIN_MEMBER (
   PROJECT_KEY SMALLINT NOT NULL,
   PLUGIN_KEY INTEGER
-);
+) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;
 
 -- The programs look names up as RTRIM(NAME) within a message set. MariaDB
 -- has no expression index: an invisible generated column holds RTRIM(NAME)

@@ -1,7 +1,9 @@
-// A column that the programs take as 16 bits wide (a message set key), read
-// as text: the SQLite driver narrows a wider integer without an error when it
-// is read as a short, and reads 101.5, "101abc" or 1e30 as a whole number
-// when read as a wide integer, so either would name another message set.
+// A column that the programs take as 16 bits wide (a message set key) or as
+// 32 bits wide (an identifier counter), read as text: the SQLite driver
+// narrows a wider integer without an error when it is read as a short or a
+// 32-bit integer, and reads 101.5, "101abc" or 1e30 as a whole number when
+// read as a wide integer, so either would name another message set or hand
+// out identifiers already in use.
 #pragma once
 
 #include <sql.h>
@@ -21,12 +23,14 @@ struct ShortValue {
   bool whole = false;   // a whole decimal number that fits 64 bits
   long long value = 0;  // when whole
   std::string text;     // as read, "NULL" for NULL: what messages show
+  bool null = false;    // the column was NULL
 
-  // A whole number within -32768..32767: the only kind the programs use.
+  // A whole number within -32768..32767: the only kind of key the programs use.
   bool fits() const {
-    return whole && value >= std::numeric_limits<std::int16_t>::min() &&
-           value <= std::numeric_limits<std::int16_t>::max();
+    return within(std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max());
   }
+  // A whole number within lo..hi.
+  bool within(long long lo, long long hi) const { return whole && value >= lo && value <= hi; }
 };
 
 // `text` and `indicator` as SQLGetData(SQL_C_CHAR) left them with a buffer of
@@ -34,6 +38,7 @@ struct ShortValue {
 inline ShortValue shortValue(const char* text, SQLLEN indicator, std::size_t bufferSize) {
   ShortValue v;
   if (indicator == SQL_NULL_DATA) {
+    v.null = true;
     v.text = "NULL";
     return v;
   }

@@ -105,6 +105,34 @@ TEST_P(ReportOnlyParityTest, SameLinesCountsAndStatusAsTheWritingRun) {
   }
 }
 
+// Without the set's "Parser" row the writing run's last update reaches no
+// row and fails: the report-only run finds that out as well.
+TEST_P(ReportOnlyParityTest, MissingParserRowFailsBothRuns) {
+  const Case cases[] = {
+      {"dtdload", "dtdload", "<!ELEMENT a (b)> <!ELEMENT b (#PCDATA)>", "ROOTELEMENT=a\n", 120, {}},
+      {"xsdload", "xsdload",
+       "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\n"
+       "<xsd:element name=\"b\" type=\"xsd:string\"/>\n</xsd:schema>\n",
+       "ROOTELEMENT=b\n", 120, {}},
+  };
+  const std::string error = "*****Database error 100 during SQLExecute in routine updateParserType SQLSTATE ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    closeRepository();
+    openRepository(backend());
+    ASSERT_TRUE(exec("DELETE FROM " + repo().prefix() + "M_ATTRIBUTE"));
+    for (const bool reportOnly : {true, false}) {
+      SCOPED_TRACE(reportOnly ? "report only" : "writing");
+      const RunResult r = import(c, reportOnly);
+      EXPECT_EQ(r.status, c.status) << r.out;
+      EXPECT_TRUE(hasLine(r.out, error + noDataState(backend()))) << r.out;
+      EXPECT_TRUE(hasLine(r.out, "***** Database changes have been rolled back")) << r.out;
+      EXPECT_EQ(rowsOfTheSet(), 0);
+      EXPECT_EQ(query("SELECT NEXT_ID FROM " + repo().prefix() + "PROJECT"), (Rows{{"1000"}}));
+    }
+  }
+}
+
 MR_E2E_BOTH_BACKENDS(ReportOnlyParityTest);
 
 }  // namespace

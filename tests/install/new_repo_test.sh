@@ -208,6 +208,14 @@ my_run() {
   MYSQL_PWD=$password mariadb --host="$MR_MARIADB_HOST" --port="$MR_MARIADB_PORT" --user="$user" --batch \
     --skip-column-names "$@"
 }
+# Names compare byte for byte in every character column the script made,
+# whatever the server's default collation.
+check_collation() {  # DATABASE
+  local other
+  other=$(my_run -e "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '$1'
+    AND COLLATION_NAME IS NOT NULL AND COLLATION_NAME <> 'utf8mb4_nopad_bin'")
+  [[ $other == 0 ]] || fail "database $1 has $other character columns without the binary collation"
+}
 my_schema_count() { my_run -e "SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '${tag}%'"; }
 
 mariadb_cases() {
@@ -228,6 +236,9 @@ mariadb_cases() {
   [[ $(stat -c %a "$ini") == 600 ]] || fail "odbc.ini is not private"
 
   check_listing "$work/my" MRDEMO "$schema"
+  check_collation "$schema"
+  [[ $(my_run -e "SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '$schema'") == \
+     utf8mb4_nopad_bin ]] || fail "database $schema was not made with the binary collation"
   local status=0
   (cd "$data" && ODBCINI=$ini "$bin/xsdload" demo.params "$user" "$password" </dev/null) >"$work/xsdload.out" 2>&1 ||
     status=$?
@@ -253,6 +264,7 @@ mariadb_cases() {
   my_run -e "CREATE DATABASE ${tag}d"
   MYSQL_PWD=$password expect_status 0 "${conn[@]}" --schema "${tag}d" "$work/d"
   check_listing "$work/d" MRDEMO "${tag}d"
+  check_collation "${tag}d"
 }
 
 cleanup_my=()

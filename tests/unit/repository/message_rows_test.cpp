@@ -175,6 +175,24 @@ TEST_P(MessageRowsTest, MissingParserRowIsAnError) {
   EXPECT_EQ(rs.errSw, 1);
 }
 
+// Sending no UPDATE, a report-only run still finds that the row is missing,
+// with the writing run's lines; the set's own row is there.
+TEST_P(MessageRowsTest, ReportOnlyFindsTheMissingParserRowAsTheWritingRunDoes) {
+  seed("UPDATE M_ATTRIBUTE SET ATTR_GROUP = 'Other' WHERE ATTR_ID = 1");
+  rs.parms.reportOnly = true;
+  open();
+  repo::updateNextElementId(ctx);
+  EXPECT_EQ(rs.errSw, 0) << out();
+  repo::updateParserType(ctx);
+  EXPECT_EQ(out(),
+            "updated NEXT_ID entry in PROJECT table to 1000\n"
+            "***** Unable to retrieve SQLSTATE diagrc 100 for SQLExecute in routine updateParserType\n"
+            "*****Database error 100 during SQLExecute in routine updateParserType SQLSTATE \n"
+            "updated parser type to XML in M_ATTRIBUTE table\n");
+  EXPECT_EQ(rs.errSw, 1);
+  EXPECT_EQ(rows("SELECT ATTR_VALUE FROM M_ATTRIBUTE"), (Rows{{"NONE"}}));
+}
+
 TEST_P(MessageRowsTest, DtdLeavesTheParserRowAloneAfterAnError) {
   rs.form = common::ImporterForm::Dtd;
   open();
