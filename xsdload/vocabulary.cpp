@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 #include "text_utils.h"
 #include "xsd_run.h"
@@ -172,6 +174,41 @@ bool derivationBits(std::string_view v, bool final, std::uint8_t extensions, std
   return any;
 }
 
+// The namespace that `prefix` (0 for the default namespace) is bound to at
+// the current row: the nearest declaration on the row or its ancestors;
+// nullptr when none declares it. The declarations are appended in row order,
+// so those of one row are found by a binary search on xmlId.
+const char* boundNamespace(XsdRun& run, int prefix) {
+  const std::vector<XmlnsDef>& defs = run.xml.xmlnsDefs;
+  for (int t = run.xml.tagCount(); t != 0; t = run.xml.tags[static_cast<std::size_t>(t)].parent) {
+    auto end = std::upper_bound(defs.begin() + 1, defs.end(), t, [](int id, const XmlnsDef& d) { return id < d.xmlId; });
+    for (auto it = end; it != defs.begin() + 1 && std::prev(it)->xmlId == t;) {
+      --it;
+      if (it->prefix == prefix) return run.rs.names.at(it->nameSpace);
+    }
+  }
+  return nullptr;
+}
+
+// An attribute whose prefix names a namespace other than the schema's own is
+// another vocabulary's (ecore:name, ext:form): it says nothing about the
+// schema. The schema's namespace is that of the tag itself, or one of the
+// XML Schema namespaces. An undeclared prefix is read as it always was.
+bool isForeignPrefix(XsdRun& run, std::string_view prefix) {
+  if (prefix.empty()) return false;
+  if (prefix == "xml" || prefix == "xmlns") return true;  // bound by definition
+  const int prefixName = run.rs.names.find(prefix);
+  if (prefixName == 0) return false;
+  const char* ns = boundNamespace(run, prefixName);
+  if (ns == nullptr) return false;
+  static constexpr std::array<std::string_view, 3> kSchemaNamespaces{
+      "http://www.w3.org/2001/XMLSchema", "http://www.w3.org/2000/10/XMLSchema", "http://www.w3.org/1999/XMLSchema"};
+  if (std::find(kSchemaNamespaces.begin(), kSchemaNamespaces.end(), ns) != kSchemaNamespaces.end()) return false;
+  const XmlTag& row = run.xml.tags.back();
+  const char* tagNs = boundNamespace(run, row.tagPrefix);
+  return tagNs == nullptr || std::string_view(tagNs) != ns;
+}
+
 void addXmlnsDef(XsdRun& run, int prefix, int nameSpace, int xmlId) {
   XmlnsDef d;
   d.prefix = prefix;
@@ -236,11 +273,12 @@ void processAttribute(XsdRun& run, std::string_view name, std::string_view value
   const int valueLen = static_cast<int>(value.size());
   const int nameLen = static_cast<int>(local.size());
 
-  // Every matching effect applies: a declaration is also keyed by its local
-  // name, so xmlns:xmlns adds both namespace rows and xmlns:name also sets
-  // the name field.
+  // A declaration is also keyed by its local name, so xmlns:xmlns adds both
+  // namespace rows; beyond that a declaration sets no field (xmlns:name is
+  // not a name), nor does a foreign attribute.
+  const bool foreign = isForeignPrefix(run, prefix);
   bool matched = false;
-  if (local == "xmlns") {
+  if (local == "xmlns" && (prefix == "xmlns" || !foreign)) {
     addXmlnsDef(run, 0, storeName(run, value), current);
     matched = true;
   }
@@ -252,7 +290,9 @@ void processAttribute(XsdRun& run, std::string_view name, std::string_view value
     matched = true;
   }
 
-  if (local == "xmlns") {
+  if (foreign) {
+    // Declared above, or another vocabulary's attribute: nothing more.
+  } else if (local == "xmlns") {
     // Handled above.
   } else if (local == "targetNamespace") {
     row.targetNamespace = storeName(run, value);
@@ -345,16 +385,26 @@ void processAttribute(XsdRun& run, std::string_view name, std::string_view value
     rs.con.print("*****Error - unrecognized attribute %.*s found in schema\n", nameLen, local.data());
     rs.setError();
   }
-  // A prefixed attribute that no row names is a foreign attribute, which any
-  // schema component may carry: accepted and ignored.
+  // A prefixed attribute that no row names is accepted and ignored, as a
+  // foreign one is.
 }
 
-char* parseAttribute(XsdRun& run, char* p) {
+char* parseAttribute(XsdRun& run, char* p, std::vector<PendingAttribute>* prefixed) {
   common::RunState& rs = run.rs;
   char* nameStart = p;
   while (*p != '\0' && !common::isBlankClass(*p) && *p != '=' && *p != '/' && *p != '>') ++p;
   std::string_view name(nameStart, static_cast<std::size_t>(p - nameStart));
   const int nameLen = static_cast<int>(name.size());
+  const std::size_t colon = name.find(':');
+  const bool later = prefixed != nullptr && colon != std::string_view::npos && colon != 0 &&
+                     name.substr(0, colon) != "xmlns";
+  auto apply = [&](std::string_view value) {
+    if (later) {
+      prefixed->push_back({name, value});
+    } else {
+      processAttribute(run, name, value);
+    }
+  };
   p = common::skipBlanks(p);
 
   if (*p != '=') {
@@ -373,7 +423,7 @@ char* parseAttribute(XsdRun& run, char* p) {
       rs.setError();
       return p;
     }
-    processAttribute(run, name, std::string_view(valueStart, static_cast<std::size_t>(p - valueStart)));
+    apply(std::string_view(valueStart, static_cast<std::size_t>(p - valueStart)));
     return p + 1;
   }
 
@@ -384,7 +434,7 @@ char* parseAttribute(XsdRun& run, char* p) {
     rs.setError();
     return p;
   }
-  processAttribute(run, name, std::string_view(valueStart, static_cast<std::size_t>(p - valueStart)));
+  apply(std::string_view(valueStart, static_cast<std::size_t>(p - valueStart)));
   return common::skipBlanks(p);
 }
 
