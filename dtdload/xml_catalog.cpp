@@ -199,9 +199,9 @@ std::string specialFileOf(const char* name) {
 }
 
 // libxml2 would fetch a catalog that another catalog names by a network URL,
-// and would hang on one that names a FIFO or the standard input. While a run's catalogs are in use,
-// such a name opens as an unreadable input instead (libxml2 goes on to its
-// own handlers when an open fails).
+// and would hang on one that names a FIFO or the standard input. While a
+// run's catalogs are in use, such a name opens as an unreadable input
+// instead (libxml2 goes on to its own handlers when an open fails).
 int isUnreadableName(const char* name) {
   if (name == nullptr) return 0;
   // "-" would be the standard input.

@@ -181,7 +181,8 @@ bool derivationBits(std::string_view v, bool final, std::uint8_t extensions, std
 const char* boundNamespace(XsdRun& run, int prefix) {
   const std::vector<XmlnsDef>& defs = run.xml.xmlnsDefs;
   for (int t = run.xml.tagCount(); t != 0; t = run.xml.tags[static_cast<std::size_t>(t)].parent) {
-    auto end = std::upper_bound(defs.begin() + 1, defs.end(), t, [](int id, const XmlnsDef& d) { return id < d.xmlId; });
+    auto end =
+        std::upper_bound(defs.begin() + 1, defs.end(), t, [](int id, const XmlnsDef& d) { return id < d.xmlId; });
     for (auto it = end; it != defs.begin() + 1 && std::prev(it)->xmlId == t;) {
       --it;
       if (it->prefix == prefix) return run.rs.names.at(it->nameSpace);

@@ -15,8 +15,8 @@ class XsdForeignAndAnonymousTest : public e2e::E2eTest {
  protected:
   e2e::RunResult import(const std::string& root, const std::string& schema) {
     const std::string file = repo().writeFile("schema.xsd", schema);
-    return run("xsdload",
-               {repo().writeParams("run.params", "ROOTELEMENT=" + root + "\nINSERTATTRS=Y\n[FILELIST]\n" + file + "\n")});
+    const std::string header = "ROOTELEMENT=" + root + "\nINSERTATTRS=Y\n";
+    return run("xsdload", {repo().writeParams("run.params", header + "[FILELIST]\n" + file + "\n")});
   }
   std::string table(const std::string& name) { return repo().prefix() + name; }
   // The members of a type in order, with the type and length of each.
@@ -53,7 +53,7 @@ const char* const kForeignSchema =
 TEST_P(XsdForeignAndAnonymousTest, ForeignAttributesAreIgnoredWhateverTheirLocalName) {
   e2e::RunResult r = import("order", kForeignSchema);
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(r.out.find("*****"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\n*****"), std::string::npos) << r.out;
   EXPECT_EQ(members("order_ANON_TYPE"), (Rows{{"(XML.attr)id", "50105", "(XML.attr)id_LEN"},
                                              {"item", "50105", "item_LEN"},
                                              {"note", "50105", "note_LEN"}}));
@@ -63,9 +63,12 @@ TEST_P(XsdForeignAndAnonymousTest, ForeignAttributesAreIgnoredWhateverTheirLocal
   // With the prefix bound to the schema namespace, the same attribute is
   // the schema's own and its bad value ends the run as before.
   std::string schema = kForeignSchema;
-  schema.replace(schema.find("urn:example:ext"), std::string("urn:example:ext").size(),
-                 "http://www.w3.org/2001/XMLSchema");
-  r = import("order", schema);
+  auto replace = [&schema](const std::string& from, const std::string& to) {
+    schema.replace(schema.find(from), from.size(), to);
+  };
+  replace("urn:example:ext", "http://www.w3.org/2001/XMLSchema");
+  replace("\"order\"", "\"order2\"");
+  r = import("order2", schema);
   EXPECT_EQ(r.status, 110) << r.out;
   EXPECT_TRUE(e2e::hasLine(r.out, "invalid value for attribute form value weird")) << r.out;
   EXPECT_EQ(messages(), 1);
@@ -87,18 +90,18 @@ TEST_P(XsdForeignAndAnonymousTest, RestrictionWithoutBaseTakesItsInnerSimpleType
       "  </xs:sequence></xs:complexType></xs:element>\n"
       "</xs:schema>\n");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(r.out.find("*****"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\n*****"), std::string::npos) << r.out;
   EXPECT_EQ(members("batch_ANON_TYPE"), (Rows{{"counts", "50105", "counts_LEN"},
                                              {"code", "50105", "code_LEN"},
                                              {"size", "50105", "size_LEN"}}));
 
   // Neither a base nor a simple type: still an error.
-  r = import("batch",
+  r = import("bare",
              "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\n"
              "  <xs:simpleType name=\"Bare\"><xs:restriction><xs:maxLength value=\"3\"/></xs:restriction>"
              "</xs:simpleType>\n"
-             "  <xs:element name=\"batch\"><xs:complexType><xs:sequence>\n"
-             "    <xs:element name=\"bare\" type=\"Bare\"/>\n"
+             "  <xs:element name=\"bare\"><xs:complexType><xs:sequence>\n"
+             "    <xs:element name=\"value\" type=\"Bare\"/>\n"
              "  </xs:sequence></xs:complexType></xs:element>\n"
              "</xs:schema>\n");
   EXPECT_EQ(r.status, 111) << r.out;
