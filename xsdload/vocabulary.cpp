@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -174,19 +173,47 @@ bool derivationBits(std::string_view v, bool final, std::uint8_t extensions, std
   return any;
 }
 
+// Drops the declarations of the rows that do not enclose a child of `parent`:
+// rows after it are closed, as the scan goes in document order.
+void leaveClosedRows(NamespaceScope& s, int parent) {
+  while (!s.open.empty() && s.open.back().xmlId > parent) {
+    s.byPrefix[s.open.back().prefix].pop_back();
+    s.open.pop_back();
+  }
+}
+
 // The namespace that `prefix` (0 for the default namespace) is bound to at
-// the current row: the nearest declaration on the row or its ancestors;
-// nullptr when none declares it. The declarations are appended in row order,
-// so those of one row are found by a binary search on xmlId.
+// the current row: the nearest declaration on the row or the rows that
+// enclose it; nullptr when none declares it.
 const char* boundNamespace(XsdRun& run, int prefix) {
+  NamespaceScope& s = run.xml.scope;
   const std::vector<XmlnsDef>& defs = run.xml.xmlnsDefs;
-  for (int t = run.xml.tagCount(); t != 0; t = run.xml.tags[static_cast<std::size_t>(t)].parent) {
-    auto end =
-        std::upper_bound(defs.begin() + 1, defs.end(), t, [](int id, const XmlnsDef& d) { return id < d.xmlId; });
-    for (auto it = end; it != defs.begin() + 1 && std::prev(it)->xmlId == t;) {
-      --it;
-      if (it->prefix == prefix) return run.rs.names.at(it->nameSpace);
+  const int current = run.xml.tagCount();
+  auto parentOf = [&run](int row) { return run.xml.tags[static_cast<std::size_t>(row)].parent; };
+  // Rows read since the last lookup: their attributes are complete.
+  for (int r = s.rowsTaken + 1; r < current; ++r) {
+    leaveClosedRows(s, parentOf(r));
+    for (; s.defsTaken < defs.size() && defs[s.defsTaken].xmlId <= r; ++s.defsTaken) {
+      if (defs[s.defsTaken].xmlId != r) continue;
+      s.open.push_back({r, defs[s.defsTaken].prefix});
+      s.byPrefix[defs[s.defsTaken].prefix].push_back(defs[s.defsTaken].nameSpace);
     }
+    s.rowsTaken = r;
+  }
+  leaveClosedRows(s, parentOf(current));
+  // The current row's own declarations come last in the table.
+  if (s.ownRow != current) {
+    s.ownRow = current;
+    s.own.clear();
+    s.ownDefsTaken = s.defsTaken;
+    while (s.ownDefsTaken < defs.size() && defs[s.ownDefsTaken].xmlId < current) ++s.ownDefsTaken;
+  }
+  for (; s.ownDefsTaken < defs.size(); ++s.ownDefsTaken) {
+    if (defs[s.ownDefsTaken].xmlId == current) s.own[defs[s.ownDefsTaken].prefix] = defs[s.ownDefsTaken].nameSpace;
+  }
+  if (auto it = s.own.find(prefix); it != s.own.end()) return run.rs.names.at(it->second);
+  if (auto it = s.byPrefix.find(prefix); it != s.byPrefix.end() && !it->second.empty()) {
+    return run.rs.names.at(it->second.back());
   }
   return nullptr;
 }
