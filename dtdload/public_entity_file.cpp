@@ -14,19 +14,23 @@ namespace dtd {
 
 namespace {
 
-bool exists(const std::string& path) {
+// Only a regular file (or a link to one) is a candidate: a folder or a FIFO
+// passes the search on to the next.
+bool isRegularFile(const std::string& path) {
   struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The local file an identifier or a catalog answer names, when it exists.
-std::string existingLocalFile(const std::string& identifier, const std::string& folder) {
-  if (identifier.empty()) return "";
-  const LocalIdentifier local = localIdentifier(identifier);
+// The local file that `local` names, when it is one.
+std::string existingLocalFile(const LocalIdentifier& local, const std::string& folder) {
   if (local.kind != IdentifierKind::LocalPath) return "";
   std::string path = local.path;
   if (!folder.empty() && !path.empty() && path[0] != '/') path = (std::filesystem::path(folder) / path).string();
-  return exists(path) ? path : "";
+  return isRegularFile(path) ? path : "";
+}
+
+std::string answeredFile(const std::string& answer) {
+  return answer.empty() ? "" : existingLocalFile(catalogAnswer(answer), "");
 }
 
 }  // namespace
@@ -60,9 +64,9 @@ std::string findPublicEntityFile(DtdRun& run, const std::string& publicId, const
   if (run.catalog == nullptr) run.catalog = XmlCatalog::fromEnvironment(run.rs.con);
   // Catalog answers are absolute, or relative to the working folder like
   // the catalog names they came from.
-  if (std::string path = existingLocalFile(run.catalog->resolvePublic(publicId), ""); !path.empty()) return path;
-  if (std::string path = existingLocalFile(run.catalog->resolveSystem(systemId), ""); !path.empty()) return path;
-  return existingLocalFile(systemId, folder);
+  if (std::string path = answeredFile(run.catalog->resolvePublic(publicId)); !path.empty()) return path;
+  if (std::string path = answeredFile(run.catalog->resolveSystem(systemId)); !path.empty()) return path;
+  return systemId.empty() ? "" : existingLocalFile(localIdentifier(systemId), folder);
 }
 
 }  // namespace dtd

@@ -20,8 +20,9 @@ std::string declaringFolder(const DtdRun& run, const char* declaration);
 // The file to read for a PUBLIC entity: the catalogs' answer for the public
 // identifier, then their answer for the system identifier, then the system
 // identifier itself as a path relative to `folder`; the first of them that
-// names an existing local file. "" when none does: a network URL is never
-// fetched, so without a local file it is a file that cannot be opened.
+// names a local regular file (a folder or a FIFO passes the search on). ""
+// when none does: a network URL is never fetched, so without a local file it
+// is a file that cannot be opened.
 std::string findPublicEntityFile(DtdRun& run, const std::string& publicId, const std::string& systemId,
                                  const std::string& folder);
 

@@ -28,8 +28,8 @@ class XmlCatalog {
   XmlCatalog(const XmlCatalog&) = delete;
   XmlCatalog& operator=(const XmlCatalog&) = delete;
 
-  // The catalogs' answer, as they give it (a URI or a path); "" when the
-  // identifier is not listed.
+  // The catalogs' answer, as they give it (a URI: see catalogAnswer); ""
+  // when the identifier is not listed.
   std::string resolvePublic(const std::string& publicId) { return resolve(publicId, true); }
   std::string resolveSystem(const std::string& systemId) { return resolve(systemId, false); }
 
@@ -57,8 +57,11 @@ struct LocalIdentifier {
   std::string path;  // for LocalPath: the path to open
 };
 
-// What an identifier or a catalog answer names: a file: URI becomes its
-// path (escapes undone); anything without a scheme is a path as written.
+// What an identifier names: a file: URI becomes its path (escapes undone);
+// anything without a scheme is a path as written.
 LocalIdentifier localIdentifier(const std::string& identifier);
+// What a catalog's answer names. An answer is a URI: without a scheme too it
+// is a reference with escapes (%20 for a blank), undone in the path.
+LocalIdentifier catalogAnswer(const std::string& answer);
 
 }  // namespace dtd

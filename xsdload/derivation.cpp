@@ -171,6 +171,13 @@ int simpleTypeBody(XsdRun& run, int xmlTypeId) {
   const XmlTag& r = tagAt(run, restriction);
   if (r.baseDatatype != 0) return r.baseDatatype;
   const int baseName = r.baseName;
+  if (baseName == 0) {
+    // Without a base the restriction derives from the anonymous simpleType
+    // it holds.
+    for (int c = r.firstChild; c != 0; c = tagAt(run, c).nextSibling) {
+      if (tagAt(run, c).elemType == kinds::kSimpleType) return processSimpleType(run, c);
+    }
+  }
   const int baseId = findTypeIdFromName(run, restriction, baseName);
   if (baseId == 0) {
     con.print("*****Error - Invalid base type %s for simpleType %d\n", run.rs.names.at(baseName), xmlTypeId);

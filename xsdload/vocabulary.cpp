@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <utility>
+#include <vector>
 
 #include "text_utils.h"
 #include "xsd_run.h"
@@ -172,6 +173,70 @@ bool derivationBits(std::string_view v, bool final, std::uint8_t extensions, std
   return any;
 }
 
+// Drops the declarations of the rows that do not enclose a child of `parent`:
+// rows after it are closed, as the scan goes in document order.
+void leaveClosedRows(NamespaceScope& s, int parent) {
+  while (!s.open.empty() && s.open.back().xmlId > parent) {
+    s.byPrefix[s.open.back().prefix].pop_back();
+    s.open.pop_back();
+  }
+}
+
+// The namespace that `prefix` (0 for the default namespace) is bound to at
+// the current row: the nearest declaration on the row or the rows that
+// enclose it; nullptr when none declares it.
+const char* boundNamespace(XsdRun& run, int prefix) {
+  NamespaceScope& s = run.xml.scope;
+  const std::vector<XmlnsDef>& defs = run.xml.xmlnsDefs;
+  const int current = run.xml.tagCount();
+  auto parentOf = [&run](int row) { return run.xml.tags[static_cast<std::size_t>(row)].parent; };
+  // Rows read since the last lookup: their attributes are complete.
+  for (int r = s.rowsTaken + 1; r < current; ++r) {
+    leaveClosedRows(s, parentOf(r));
+    for (; s.defsTaken < defs.size() && defs[s.defsTaken].xmlId <= r; ++s.defsTaken) {
+      if (defs[s.defsTaken].xmlId != r) continue;
+      s.open.push_back({r, defs[s.defsTaken].prefix});
+      s.byPrefix[defs[s.defsTaken].prefix].push_back(defs[s.defsTaken].nameSpace);
+    }
+    s.rowsTaken = r;
+  }
+  leaveClosedRows(s, parentOf(current));
+  // The current row's own declarations come last in the table.
+  if (s.ownRow != current) {
+    s.ownRow = current;
+    s.own.clear();
+    s.ownDefsTaken = s.defsTaken;
+    while (s.ownDefsTaken < defs.size() && defs[s.ownDefsTaken].xmlId < current) ++s.ownDefsTaken;
+  }
+  for (; s.ownDefsTaken < defs.size(); ++s.ownDefsTaken) {
+    if (defs[s.ownDefsTaken].xmlId == current) s.own[defs[s.ownDefsTaken].prefix] = defs[s.ownDefsTaken].nameSpace;
+  }
+  if (auto it = s.own.find(prefix); it != s.own.end()) return run.rs.names.at(it->second);
+  if (auto it = s.byPrefix.find(prefix); it != s.byPrefix.end() && !it->second.empty()) {
+    return run.rs.names.at(it->second.back());
+  }
+  return nullptr;
+}
+
+// An attribute whose prefix names a namespace other than the schema's own is
+// another vocabulary's (ecore:name, ext:form): it says nothing about the
+// schema. The schema's namespace is that of the tag itself, or one of the
+// XML Schema namespaces. An undeclared prefix is read as it always was.
+bool isForeignPrefix(XsdRun& run, std::string_view prefix) {
+  if (prefix.empty()) return false;
+  if (prefix == "xml" || prefix == "xmlns") return true;  // bound by definition
+  const int prefixName = run.rs.names.find(prefix);
+  if (prefixName == 0) return false;
+  const char* ns = boundNamespace(run, prefixName);
+  if (ns == nullptr) return false;
+  static constexpr std::array<std::string_view, 3> kSchemaNamespaces{
+      "http://www.w3.org/2001/XMLSchema", "http://www.w3.org/2000/10/XMLSchema", "http://www.w3.org/1999/XMLSchema"};
+  if (std::find(kSchemaNamespaces.begin(), kSchemaNamespaces.end(), ns) != kSchemaNamespaces.end()) return false;
+  const XmlTag& row = run.xml.tags.back();
+  const char* tagNs = boundNamespace(run, row.tagPrefix);
+  return tagNs == nullptr || std::string_view(tagNs) != ns;
+}
+
 void addXmlnsDef(XsdRun& run, int prefix, int nameSpace, int xmlId) {
   XmlnsDef d;
   d.prefix = prefix;
@@ -236,11 +301,12 @@ void processAttribute(XsdRun& run, std::string_view name, std::string_view value
   const int valueLen = static_cast<int>(value.size());
   const int nameLen = static_cast<int>(local.size());
 
-  // Every matching effect applies: a declaration is also keyed by its local
-  // name, so xmlns:xmlns adds both namespace rows and xmlns:name also sets
-  // the name field.
+  // A declaration is also keyed by its local name, so xmlns:xmlns adds both
+  // namespace rows; beyond that a declaration sets no field (xmlns:name is
+  // not a name), nor does a foreign attribute.
+  const bool foreign = isForeignPrefix(run, prefix);
   bool matched = false;
-  if (local == "xmlns") {
+  if (local == "xmlns" && (prefix == "xmlns" || !foreign)) {
     addXmlnsDef(run, 0, storeName(run, value), current);
     matched = true;
   }
@@ -252,7 +318,9 @@ void processAttribute(XsdRun& run, std::string_view name, std::string_view value
     matched = true;
   }
 
-  if (local == "xmlns") {
+  if (foreign) {
+    // Declared above, or another vocabulary's attribute: nothing more.
+  } else if (local == "xmlns") {
     // Handled above.
   } else if (local == "targetNamespace") {
     row.targetNamespace = storeName(run, value);
@@ -345,16 +413,26 @@ void processAttribute(XsdRun& run, std::string_view name, std::string_view value
     rs.con.print("*****Error - unrecognized attribute %.*s found in schema\n", nameLen, local.data());
     rs.setError();
   }
-  // A prefixed attribute that no row names is a foreign attribute, which any
-  // schema component may carry: accepted and ignored.
+  // A prefixed attribute that no row names is accepted and ignored, as a
+  // foreign one is.
 }
 
-char* parseAttribute(XsdRun& run, char* p) {
+char* parseAttribute(XsdRun& run, char* p, std::vector<PendingAttribute>* prefixed) {
   common::RunState& rs = run.rs;
   char* nameStart = p;
   while (*p != '\0' && !common::isBlankClass(*p) && *p != '=' && *p != '/' && *p != '>') ++p;
   std::string_view name(nameStart, static_cast<std::size_t>(p - nameStart));
   const int nameLen = static_cast<int>(name.size());
+  const std::size_t colon = name.find(':');
+  const bool later = prefixed != nullptr && colon != std::string_view::npos && colon != 0 &&
+                     name.substr(0, colon) != "xmlns";
+  auto apply = [&](std::string_view value) {
+    if (later) {
+      prefixed->push_back({name, value});
+    } else {
+      processAttribute(run, name, value);
+    }
+  };
   p = common::skipBlanks(p);
 
   if (*p != '=') {
@@ -373,7 +451,7 @@ char* parseAttribute(XsdRun& run, char* p) {
       rs.setError();
       return p;
     }
-    processAttribute(run, name, std::string_view(valueStart, static_cast<std::size_t>(p - valueStart)));
+    apply(std::string_view(valueStart, static_cast<std::size_t>(p - valueStart)));
     return p + 1;
   }
 
@@ -384,7 +462,7 @@ char* parseAttribute(XsdRun& run, char* p) {
     rs.setError();
     return p;
   }
-  processAttribute(run, name, std::string_view(valueStart, static_cast<std::size_t>(p - valueStart)));
+  apply(std::string_view(valueStart, static_cast<std::size_t>(p - valueStart)));
   return common::skipBlanks(p);
 }
 

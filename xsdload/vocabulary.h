@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace xsd {
 
@@ -107,16 +108,26 @@ std::uint8_t tagTypeOf(XsdRun& run, std::string_view name);
 // characters only); 0 when the type is not built-in.
 std::uint8_t datatypeOf(std::string_view name);
 
+// An attribute read but not applied yet: views into the schema text.
+struct PendingAttribute {
+  std::string_view name;
+  std::string_view value;
+};
+
 // Reads one attribute of a start tag, starting at its name, and applies it to
-// the current (last) row of the XML Tags Table. Returns the position after
-// it; on a syntax error prints the message, sets errSw and returns where it
-// stopped. Never reads past the text's terminating zero and leaves the text
-// unchanged.
-char* parseAttribute(XsdRun& run, char* p);
+// the current (last) row of the XML Tags Table. With `prefixed` given, an
+// attribute with a prefix other than xmlns is appended there instead, to be
+// applied once the tag's own namespace declarations are known. Returns the
+// position after it; on a syntax error prints the message, sets errSw and
+// returns where it stopped. Never reads past the text's terminating zero and
+// leaves the text unchanged.
+char* parseAttribute(XsdRun& run, char* p, std::vector<PendingAttribute>* prefixed = nullptr);
 // Applies one attribute to the current row and the namespace tables. An
 // unknown attribute without a prefix or a bad form value sets errSw; bad
-// use, processContents, block and final values only print; an unknown
-// attribute with a prefix is a foreign attribute and is ignored.
+// use, processContents, block and final values only print. An attribute
+// whose prefix is bound to a namespace other than the tag's own or the XML
+// Schema namespace is foreign and ignored, whatever its local name, as is an
+// unknown attribute with a prefix.
 void processAttribute(XsdRun& run, std::string_view name, std::string_view value);
 // Appends a Schema prefix table row; returns its number.
 int addSchemaPrefix(XsdRun& run, int nameSpace, int prefix, int xmlId);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "source_loader.h"
 #include "text_utils.h"
@@ -236,9 +237,16 @@ char* processItem(XsdRun& run, char* p, int parent) {
     }
     linkAsLastChild(run.xml, id, parent);
 
+    // Prefixed attributes wait for the whole tag: a prefix may be declared
+    // after the attribute that uses it.
+    std::vector<PendingAttribute> prefixed;
     result = common::skipBlanks(nameStart + name.size());
     while (*result != '\0' && *result != '/' && *result != '>' && rs.errSw == 0) {
-      result = common::skipBlanks(parseAttribute(run, result));
+      result = common::skipBlanks(parseAttribute(run, result, &prefixed));
+    }
+    for (const PendingAttribute& a : prefixed) {
+      if (rs.errSw != 0) break;
+      processAttribute(run, a.name, a.value);
     }
   }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 #include "source_text.h"
@@ -52,6 +53,25 @@ struct XmlnsDef {
   int xmlId = 0;
 };
 
+// The namespace declarations in force at the row whose attributes are being
+// read, kept up by the attribute reader as the scan moves on: each row and
+// each declaration is taken in once and dropped once, so a lookup costs the
+// same at any depth.
+struct NamespaceScope {
+  struct Binding {
+    int xmlId = 0;
+    int prefix = 0;
+  };
+  std::vector<Binding> open;  // of the enclosing rows, in row order
+  std::unordered_map<int, std::vector<int>> byPrefix;  // prefix -> namespaces, innermost last
+  int rowsTaken = 0;          // rows before the current one already taken in
+  std::size_t defsTaken = 1;  // xmlnsDefs rows already looked at
+  // The current row's own declarations, which grow while it is read.
+  int ownRow = 0;
+  std::size_t ownDefsTaken = 0;
+  std::unordered_map<int, int> own;
+};
+
 // Start tags recognised, by kind (included and imported files count too).
 struct StartTagCounters {
   int element = 0;
@@ -75,6 +95,7 @@ struct XmlTables {
   std::vector<SchemaPrefix> schemaPrefixes;
   std::vector<XmlnsDef> xmlnsDefs;
   StartTagCounters counters;
+  NamespaceScope scope;
   // Texts of the included and imported files, kept until the run ends.
   std::deque<common::SourceText> includeTexts;
   // Allocates an included or imported file's text (length plus zero tail);

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -218,6 +222,83 @@ TEST_F(DtdPublicSqliteTest, ModuleIncludingItselfIsACycle) {
   EXPECT_EQ(r.status, 110) << r.out;
   EXPECT_TRUE(hasLine(r.out, "***** Error - entity self.again refers to itself - not expanded")) << r.out;
   EXPECT_EQ(elementCount(*this), 0);
+}
+
+// A file: URI for an absolute path, escaped as a URI must be.
+std::string fileUri(const std::string& path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file://";
+  for (const char ch : path) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || std::strchr("/-._~", c)) {
+      uri.push_back(ch);
+    } else {
+      uri += {'%', kHex[c >> 4], kHex[c & 15]};
+    }
+  }
+  return uri;
+}
+
+std::string catalogText(const std::string& entries) {
+  return "<?xml version=\"1.0\"?>\n<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\">\n" + entries +
+         "</catalog>\n";
+}
+
+TEST_F(DtdPublicSqliteTest, CatalogAnswersAreUrisAndOnlyRegularFilesAnswer) {
+  // The catalog sits in a folder with a blank in its name, so libxml2
+  // escapes every answer it builds from that folder. Beside the driver are
+  // decoys with the system identifiers' names.
+  repo().writeFile("my cat/catalog.xml",
+                   catalogText("<public publicId=\"-//T//Plain\" uri=\"mods/plain.mod\"/>\n"
+                               "<public publicId=\"-//T//Blank\" uri=\"mods/my%20lines.mod\"/>\n"
+                               "<public publicId=\"-//T//Folder\" uri=\"mods/folder.mod\"/>\n"
+                               "<system systemId=\"folder.mod\" uri=\"mods/by-system.mod\"/>\n"
+                               "<public publicId=\"-//T//Fifo\" uri=\"mods/fifo.mod\"/>\n"));
+  repo().writeFile("my cat/mods/plain.mod", "<!ELEMENT plain EMPTY>\n");
+  repo().writeFile("my cat/mods/my lines.mod", "<!ELEMENT lines EMPTY>\n");
+  repo().writeFile("my cat/mods/by-system.mod", "<!ELEMENT bysystem EMPTY>\n");
+  const std::filesystem::path mods = std::filesystem::path(repo().dir()) / "my cat" / "mods";
+  std::filesystem::create_directory(mods / "folder.mod");
+  ASSERT_EQ(::mkfifo((mods / "fifo.mod").c_str(), 0600), 0);
+  ScopedEnv catalog("XML_CATALOG_FILES", fileUri(repo().dir() + "/my cat/catalog.xml"));
+  RunResult r = import(*this,
+                       {{"dtd/main.dtd",
+                         "<!ENTITY % plain PUBLIC \"-//T//Plain\" \"plain.mod\">\n%plain;\n"
+                         "<!ENTITY % lines PUBLIC \"-//T//Blank\" \"lines.mod\">\n%lines;\n"
+                         "<!ENTITY % folder PUBLIC \"-//T//Folder\" \"folder.mod\">\n%folder;\n"
+                         "<!ENTITY % fifo PUBLIC \"-//T//Fifo\" \"fifo.mod\">\n%fifo;\n"
+                         "<!ELEMENT r (plain, lines, bysystem, beside)>\n"},
+                        {"dtd/plain.mod", "<!ELEMENT decoy EMPTY>\n"},
+                        {"dtd/fifo.mod", "<!ELEMENT beside EMPTY>\n"}},
+                       "r", kPublicSwitch);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("ENTITY not found"), std::string::npos) << r.out;
+  EXPECT_EQ(members(*this, "r_TYPE"), (Rows{{"plain", "1"}, {"lines", "2"}, {"bysystem", "3"}, {"beside", "4"}}));
+  EXPECT_EQ(query("SELECT RTRIM(NAME) FROM " + repo().prefix() + "M_ELEMENT WHERE PROJECT = 101 AND NAME = 'decoy'"),
+            Rows{});
+}
+
+TEST_F(DtdPublicSqliteTest, CatalogThatIsNoRegularFileIsNotRead) {
+  // FIFOs named as catalogs, by the variable and by a nextCatalog entry:
+  // each would block the run for ever once opened. A folder is no catalog
+  // either. The catalogs after them still answer.
+  for (const char* fifo : {"fifo.xml", "next-fifo.xml"}) {
+    ASSERT_EQ(::mkfifo((std::filesystem::path(repo().dir()) / fifo).c_str(), 0600), 0);
+  }
+  std::filesystem::create_directory(std::filesystem::path(repo().dir()) / "folder.xml");
+  repo().writeFile("next.xml", catalogText("<nextCatalog catalog=\"next-fifo.xml\"/>\n"
+                                           "<nextCatalog catalog=\"real.xml\"/>\n"));
+  repo().writeFile("real.xml", catalogText("<public publicId=\"-//T//M\" uri=\"m.mod\"/>\n"));
+  ScopedEnv catalog("XML_CATALOG_FILES", "fifo.xml folder.xml next.xml");
+  RunResult r = run("dtdload", {repo().writeParams("run.parms", "ROOTELEMENT=r\nREADPUBLIC=Y\n[FILELIST]\nmain.dtd\n")},
+                    {{"main.dtd", "<!ENTITY % m PUBLIC \"-//T//M\" \"nowhere.mod\">\n%m;\n<!ELEMENT r (m)>\n"},
+                     {"m.mod", "<!ELEMENT m EMPTY>\n"}},
+                    std::chrono::seconds(60));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(hasLine(r.out, "***** Warning - XML catalog fifo.xml cannot be read")) << r.out;
+  EXPECT_TRUE(hasLine(r.out, "***** Warning - XML catalog folder.xml cannot be read")) << r.out;
+  EXPECT_TRUE(hasLine(r.out, "***** Warning - XML catalog next-fifo.xml cannot be read")) << r.out;
+  EXPECT_EQ(members(*this, "r_TYPE"), (Rows{{"m", "1"}}));
 }
 
 }  // namespace

@@ -30,9 +30,13 @@ TEST(LocalIdentifier, WhatAnIdentifierNames) {
   const Case cases[] = {
       {"mods/a.mod", IdentifierKind::LocalPath, "mods/a.mod"},
       {"../a b.mod", IdentifierKind::LocalPath, "../a b.mod"},
+      {"../a%20b.mod", IdentifierKind::LocalPath, "../a%20b.mod"},
       {"/usr/share/x.dtd", IdentifierKind::LocalPath, "/usr/share/x.dtd"},
       {"file:///usr/share/a%20b.dtd", IdentifierKind::LocalPath, "/usr/share/a b.dtd"},
       {"FILE://localhost/x.dtd", IdentifierKind::LocalPath, "/x.dtd"},
+      {"file:/x.dtd#part", IdentifierKind::LocalPath, "/x.dtd"},
+      {"file:x.dtd", IdentifierKind::Other, ""},
+      {"file:///a%00b.dtd", IdentifierKind::Other, ""},
       {"file://elsewhere/x.dtd", IdentifierKind::Other, ""},
       {"http://www.example.org/x.dtd", IdentifierKind::Network, ""},
       {"HTTPS://www.example.org/x.dtd", IdentifierKind::Network, ""},
@@ -42,6 +46,32 @@ TEST(LocalIdentifier, WhatAnIdentifierNames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.identifier);
     const dtd::LocalIdentifier r = dtd::localIdentifier(c.identifier);
+    EXPECT_EQ(r.kind, c.kind);
+    EXPECT_EQ(r.path, c.path);
+  }
+}
+
+TEST(CatalogAnswer, IsAUriReferenceWithEscapes) {
+  using dtd::IdentifierKind;
+  struct Case {
+    const char* answer;
+    IdentifierKind kind;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"my%20dir/mods/my%20lines.mod", IdentifierKind::LocalPath, "my dir/mods/my lines.mod"},
+      {"/a/100%25/%C3%A9.mod", IdentifierKind::LocalPath, "/a/100%/\xC3\xA9.mod"},
+      {"/a/b.mod#part", IdentifierKind::LocalPath, "/a/b.mod"},
+      {"file://localhost/my%20dir/a.mod", IdentifierKind::LocalPath, "/my dir/a.mod"},
+      {"a%00b.mod", IdentifierKind::Other, ""},
+      {"a%zzb.mod", IdentifierKind::Other, ""},
+      {"a.mod%2", IdentifierKind::Other, ""},
+      {"http://www.example.org/a%20b.mod", IdentifierKind::Network, ""},
+      {"urn:example:x", IdentifierKind::Other, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const dtd::LocalIdentifier r = dtd::catalogAnswer(c.answer);
     EXPECT_EQ(r.kind, c.kind);
     EXPECT_EQ(r.path, c.path);
   }
@@ -80,12 +110,15 @@ class PublicEntitiesTest : public DtdRunTest {
 TEST_F(PublicEntitiesTest, CatalogByPublicIdThenBySystemIdThenTheSystemIdBesideTheFile) {
   const std::string byPublic = write("cat/by-public.mod", "");
   const std::string bySystem = write("cat/by-system.mod", "");
+  const std::string byBlank = write("cat/by blank.mod", "");
   const std::string beside = write("dtd/beside.mod", "");
   const std::string folder = (dir_ / "dtd").string();
   const std::string catalog = writeCatalog(
       "catalog.xml",
       "<public publicId=\"-//P//Listed\" uri=\"cat/by-public.mod\"/>\n"
       "<public publicId=\"-//P//Gone\" uri=\"cat/missing.mod\"/>\n"
+      "<public publicId=\"-//P//Folder\" uri=\"cat\"/>\n"
+      "<public publicId=\"-//P//Blank\" uri=\"cat/by%20blank.mod\"/>\n"
       "<public publicId=\"-//P//Remote\" uri=\"http://127.0.0.1:9/remote.mod\"/>\n"
       "<system systemId=\"http://example.org/listed.mod\" uri=\"file://" + bySystem + "\"/>\n");
   useCatalogs(catalog);
@@ -98,6 +131,8 @@ TEST_F(PublicEntitiesTest, CatalogByPublicIdThenBySystemIdThenTheSystemIdBesideT
       {"-//P//Listed", "http://example.org/listed.mod", byPublic},
       {"-//P//Unlisted", "http://example.org/listed.mod", bySystem},
       {"-//P//Gone", "beside.mod", folder + "/beside.mod"},
+      {"-//P//Folder", "beside.mod", folder + "/beside.mod"},
+      {"-//P//Blank", "beside.mod", byBlank},
       {"-//P//Remote", "beside.mod", folder + "/beside.mod"},
       {"-//P//Unlisted", beside.c_str(), beside},
       {"-//P//Unlisted", "http://example.org/unlisted.mod", ""},

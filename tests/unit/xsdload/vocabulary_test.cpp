@@ -137,12 +137,15 @@ struct AttributeRun {
   std::unique_ptr<char[]> text;
 
   // Reads the attributes of a start tag the way the scanner does, into a
-  // fresh row; the text sits in a buffer that ends with its terminating zero.
-  // Returns the offset where reading stopped.
-  long read(const std::string& attributes) {
+  // fresh row (a child of `parent`, with the tag prefix given); the text
+  // sits in a buffer that ends with its terminating zero. Returns the offset
+  // where reading stopped.
+  long read(const std::string& attributes, int parent = 0, const std::string& tagPrefix = "") {
     const int id = run.xml.appendTag();
     run.xml.tags[static_cast<std::size_t>(id)].minOccurs = 1;
     run.xml.tags[static_cast<std::size_t>(id)].maxOccurs = 1;
+    run.xml.tags[static_cast<std::size_t>(id)].parent = parent;
+    if (!tagPrefix.empty()) run.xml.tags[static_cast<std::size_t>(id)].tagPrefix = run.rs.names.insert(tagPrefix);
     text = std::make_unique<char[]>(attributes.size() + 1);
     std::memcpy(text.get(), attributes.data(), attributes.size());
     char* p = text.get();
@@ -283,10 +286,51 @@ TEST(ParseAttribute, NamespaceDeclarations) {
   EXPECT_STREQ(names.at(defs[4].prefix), "xmlns");
   EXPECT_STREQ(names.at(defs[5].prefix), "name");
 
-  // Effects are keyed by the local name whatever the prefix, so a prefix
-  // declared as "name" also sets the row's name; kept as the rules say.
-  EXPECT_EQ(describe(a.run.xml.tags[2], names), "name=urn:n");
+  // A declaration sets no field of the row: a prefix declared as "name"
+  // does not name it.
+  EXPECT_EQ(describe(a.run.xml.tags[2], names), "");
   EXPECT_EQ(describe(a.run.xml.tags[1], names), "");
+}
+
+TEST(ParseAttribute, ForeignAttributesAreIgnoredWhateverTheirLocalName) {
+  struct Case {
+    const char* note;
+    const char* tagPrefix;
+    const char* attributes;
+    const char* fields;
+    const char* output;
+    int errSw;
+  };
+  const Case cases[] = {
+      {"another namespace's name, form and xmlns", "xs", "ecore:name=\"P\" ecore:form=\"weird\" ecore:xmlns=\"urn:z\"",
+       "", "", 0},
+      {"the xml namespace", "xs", "xml:base=\"b\" xml:lang=\"en\"", "", "", 0},
+      {"a prefix of the schema namespace is read", "", "s:name=\"a\" s:minOccurs=\"0\"", "name=a min=0", "", 0},
+      {"so is its bad form value", "xs", "xs:form=\"weird\"", "", "invalid value for attribute form value weird\n",
+       1},
+      {"the tag's own namespace is the schema's", "own", "own:name=\"a\"", "name=a", "", 0},
+      {"a declaration on the tag itself counts", "xs", "xmlns:x2=\"urn:e\" x2:type=\"T\" name=\"a\"", "name=a", "", 0},
+      {"an undeclared prefix is read as before", "xs", "undeclared:name=\"a\"", "name=a", "", 0},
+      {"the nearest declaration wins", "xs", "xmlns:ecore=\"http://www.w3.org/2001/XMLSchema\" ecore:name=\"a\"",
+       "name=a", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    AttributeRun a;
+    // The schema tag declares the prefixes; the tag under test is its child.
+    a.read("xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:s=\"http://www.w3.org/2000/10/XMLSchema\" "
+           "xmlns:ecore=\"urn:e\" xmlns:own=\"urn:own\"",
+           0, "xs");
+    const std::size_t defs = a.run.xml.xmlnsDefs.size();
+    a.read(c.attributes, 1, c.tagPrefix);
+    EXPECT_EQ(a.row(), c.fields);
+    EXPECT_EQ(a.out.text(), c.output);
+    EXPECT_EQ(a.run.rs.errSw, c.errSw);
+    // ecore:xmlns is no default namespace declaration.
+    if (std::string(c.attributes).find("xmlns:") == std::string::npos) {
+      EXPECT_EQ(a.run.xml.xmlnsDefs.size(), defs);
+    }
+  }
 }
 
 }  // namespace

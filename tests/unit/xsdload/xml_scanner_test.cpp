@@ -296,4 +296,29 @@ TEST(ParseXMLfile, ScanTimeGrowsWithSize) {
   EXPECT_LT(large, 40 * small + 0.05) << "10,000 tags: " << small << " s, 100,000 tags: " << large << " s";
 }
 
+// Leaf elements with a foreign attribute each, under `depth` nested elements
+// that each declare a prefix of their own.
+double secondsToScanPrefixed(int depth) {
+  std::string text = "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:ext=\"urn:ext\">";
+  for (int i = 0; i < depth; ++i) text += "<xs:element name=\"n\" xmlns:d" + std::to_string(i) + "=\"urn:d\">";
+  for (int i = 0; i < 20000; ++i) text += "<xs:element name=\"e\" ext:name=\"x\" d0:form=\"weird\"/>";
+  for (int i = 0; i < depth; ++i) text += "</xs:element>";
+  text += "</xs:schema>";
+  Scan s;
+  const auto start = std::chrono::steady_clock::now();
+  s.scan(text);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(s.run.xml.tagCount(), depth + 20001);
+  EXPECT_EQ(s.run.rs.errSw, 0) << s.out.text().substr(0, 200);
+  return took.count();
+}
+
+// Finding what a prefix is bound to may not cost more the deeper the tag.
+TEST(ParseXMLfile, PrefixLookupsCostTheSameAtAnyDepth) {
+  const double before = secondsToScanPrefixed(20);
+  const double deep = secondsToScanPrefixed(2000);
+  const double shallow = std::max(before, secondsToScanPrefixed(20));
+  EXPECT_LT(deep, 10 * shallow + 0.05) << "depth 20: " << shallow << " s, depth 2000: " << deep << " s";
+}
+
 }  // namespace
