@@ -63,7 +63,7 @@ class RetryTest : public PostgresTest {
                    "M_LENGTH UNION ALL SELECT 'M', ID_VALUE, NAME FROM " + p +
                    "M_MESSAGE UNION ALL SELECT 'A', ATTR_ID, ATTR_NAME FROM " + p +
                    "M_ATTRIBUTE UNION ALL SELECT 'MA', ATTR_ID, ATTR_NAME FROM " + p +
-                   "M_MEMBER_ATTRIBUTE UNION ALL SELECT 'TM', PARENT_ID, CAST(CHILD_ID AS VARCHAR) FROM " + p +
+                   "M_MEMBER_ATTRIBUTE UNION ALL SELECT 'TM', TYPE_ID, CAST(CHILD_ID AS VARCHAR) FROM " + p +
                    "TYPE_MEMBER UNION ALL SELECT 'P', NEXT_ID, NAME FROM " + p + "PROJECT ORDER BY 1, 2, 3");
   }
 };
