@@ -118,5 +118,33 @@ TEST_P(ConcurrencyTest, TheSecondOfTwoSimultaneousImportsWaitsThenCommits) {
 
 MR_E2E_SERVER_BACKENDS(ConcurrencyTest);
 
+// SQLite locks the whole database: a run waits on the driver's busy handler
+// (the harness's data source gives it 5 seconds) and then gives up with a
+// message that names the set, writing and deleting nothing.
+TEST_F(SqliteTest, ARunThatCannotLockTheSetInTimeStopsWithNothingChanged) {
+  repo().writeFile("in.xsd", kSchema);
+  const std::string params = repo().writeParams("run.params", "ROOTELEMENT=order\n[FILELIST]\nin.xsd\n");
+  ASSERT_TRUE(exec("BEGIN IMMEDIATE"));
+  const RunResult imported = run("xsdload", {params});
+  std::vector<std::string> purgeArgs = repo().toolArgs();
+  purgeArgs.insert(purgeArgs.begin(), "DEMO");
+  const RunResult purged = run("setpurge", purgeArgs);
+  ASSERT_TRUE(exec("COMMIT"));
+
+  EXPECT_EQ(imported.status, 102) << imported.out;
+  EXPECT_TRUE(hasLine(imported.out,
+                      "***** Error - Unable to lock message set DEMO for this import (held too long by another run, "
+                      "or unreadable)"))
+      << imported.out;
+  EXPECT_TRUE(hasLine(imported.out,
+                      "*****Database error -1 during SQLExecDirect(lock) in routine getKELInfo SQLSTATE HY000"))
+      << imported.out;
+  EXPECT_EQ(purged.status, 4) << purged.out;
+  EXPECT_TRUE(hasLine(purged.out, "***** Message set DEMO is locked by another run; nothing was deleted")) << purged.out;
+  EXPECT_EQ(purged.out.find("Deleting entries"), std::string::npos) << purged.out;
+  EXPECT_EQ(query("SELECT COUNT(*) FROM " + repo().prefix() + "PROJECT"), (Rows{{"1"}}));
+  EXPECT_EQ(query("SELECT COUNT(*) FROM " + repo().prefix() + "M_ELEMENT"), (Rows{{"0"}}));
+}
+
 }  // namespace
 }  // namespace e2e
