@@ -141,7 +141,6 @@ void closeConnection(RepositoryContext& ctx) {
   ctx.env.reset();
 }
 
-
 void endTransaction(RepositoryContext& ctx) {
   finishTransaction(ctx);
   closeConnection(ctx);

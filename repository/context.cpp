@@ -71,8 +71,9 @@ SQLRETURN lockMessageSet(RepositoryContext& ctx) {
   if (detail::bindText(ctx, 1, name, "SQLBindParameter(lock)", "getKELInfo")) {
     const SQLRETURN rc = odbc::noRowAsNoData(ctx.stmt.get(), SQLExecDirect(ctx.stmt.get(), sqlText(sql), SQL_NTS));
     if (rc != SQL_SUCCESS && rc != SQL_NO_DATA) {
-      rs.con.print("***** Error - Unable to lock message set %s for this import (held too long by another run, or unreadable)\n",
-                   rs.parms.messageSet.c_str());
+      rs.con.print(
+          "***** Error - Unable to lock message set %s for this import (held too long by another run, or unreadable)\n",
+          rs.parms.messageSet.c_str());
       reportStmtError(ctx, rc, "SQLExecDirect(lock)", "getKELInfo");
     }
   }
