@@ -14,7 +14,10 @@
 # alone once with the driver's default options and once with the project's,
 # with the statements the server ran for it. With a MariaDB server at hand
 # (BENCH_MARIADB=auto, the default; "no" skips it) the largest size runs on a
-# throwaway MariaDB server too (scripts/mariadb-start.sh).
+# throwaway MariaDB server too (scripts/mariadb-start.sh), and with galera-4
+# installed (BENCH_GALERA=auto, the default; "no" skips it) on node 1 of a
+# throwaway three-node Galera cluster (scripts/galera-start.sh), backend
+# "galera".
 #
 # Environment: MR_BENCH_BUILD (build folder, default build-bench: configured
 # as a Release build without tests and built when a program is missing),
@@ -35,6 +38,8 @@ pg_repeat=${BENCH_PG_REPEAT:-3}
 mariadb_repeat=${BENCH_MARIADB_REPEAT:-1}
 mariadb_mode=${BENCH_MARIADB:-auto}
 mariadb_state=
+galera_mode=${BENCH_GALERA:-auto}
+galera_state=
 # The psqlODBC options of every data source the project writes: rollback of
 # the whole transaction on an error, so no savepoint around each statement,
 # and no log files.
@@ -56,6 +61,9 @@ cleanup() {
   fi
   if [[ -n $mariadb_state && -f $mariadb_state/mariadb.env ]]; then
     bash "$root/scripts/mariadb-stop.sh" "$mariadb_state" >/dev/null 2>&1 || true
+  fi
+  if [[ -n $galera_state && -f $galera_state/galera.env ]]; then
+    bash "$root/scripts/galera-stop.sh" "$galera_state" >/dev/null 2>&1 || true
   fi
   if [[ ${BENCH_KEEP:-0} != 1 && ! -e $work/keep ]]; then rm -rf "$work"; else echo "work folder kept: $work" >&2; fi
 }
@@ -145,7 +153,7 @@ measure() {  # PROGRAM N BACKEND RUN
   if [[ $backend == sqlite ]]; then
     new_sqlite_repo "$dir/imp" BENCHIMP
     new_sqlite_repo "$dir/floor" BENCHFLOOR
-  elif [[ $backend == mariadb ]]; then
+  elif [[ $backend == mariadb || $backend == galera ]]; then
     user=$MR_MARIADB_USER password=$MR_MARIADB_PASSWORD
     new_mariadb_repo "$dir/imp" BENCHIMP "b_${prog}_${n}_${run}_imp"
     new_mariadb_repo "$dir/floor" BENCHFLOOR "b_${prog}_${n}_${run}_floor"
@@ -318,5 +326,27 @@ if [[ $mariadb_mode != no ]]; then
     rm -rf "$mariadb_state"
     mariadb_state=
     echo; echo "MariaDB: skipped (scripts/mariadb-start.sh could not start a server)"
+  fi
+fi
+
+# The cluster is reached like one MariaDB server, at node 1.
+if [[ $galera_mode != no ]]; then
+  if ! dpkg-query -W -f='${Status}' galera-4 2>/dev/null | grep -q "install ok installed" ||
+    [[ -z $(mariadb_driver) ]] || ! command -v mariadb >/dev/null; then
+    echo; echo "Galera: skipped (no galera-4, MariaDB ODBC driver or mariadb client)"
+  elif galera_state=$(mktemp -d /tmp/mr-bench-galera.XXXXXX) &&
+    bash "$root/scripts/galera-start.sh" "$galera_state" >/dev/null 2>&1; then
+    # shellcheck disable=SC1091
+    source "$galera_state/galera.env"
+    MR_MARIADB_HOST=$MR_GALERA_HOST MR_MARIADB_PORT=${MR_GALERA_PORTS%% *}
+    MR_MARIADB_USER=$MR_GALERA_USER MR_MARIADB_PASSWORD=$MR_GALERA_PASSWORD MR_MARIADB_DIR=$galera_state/node1
+    echo
+    header
+    repeat=$mariadb_repeat
+    for prog in "${programs[@]}"; do report "$prog" "$large" galera; done
+  else
+    rm -rf "$galera_state"
+    galera_state=
+    echo; echo "Galera: skipped (scripts/galera-start.sh could not start a cluster)"
   fi
 fi

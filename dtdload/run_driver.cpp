@@ -134,6 +134,70 @@ bool makeTables(DtdRun& run) {
   return true;
 }
 
+// How one attempt of the import ended.
+struct Attempt {
+  int status = 0;
+  bool transactionEnded = false;  // committed or rolled back, connection open
+  bool releaseStorage = false;    // the run's tables are to be freed
+};
+
+// The import from the context read to the end of the transaction; the
+// connection stays open, so a conflict can be retried on it.
+Attempt importMessage(DtdRun& run) {
+  auto& rs = run.rs;
+  auto& con = rs.con;
+  auto& parms = rs.parms;
+
+  const int infoRc = repo::getKELInfo(run.repo);
+  if (infoRc != 0 || rs.errSw != 0) {
+    con.print("Errors accessing KEL database - RC = %d\n", infoRc);
+    return {infoRc != 0 ? infoRc : status(ExitStatus::ContextUnreadable)};
+  }
+  if (repo::checkDupMessageName(run.repo, parms.messageName.c_str()) == 1) {
+    con.print("Duplicate message name found in message set\n");
+    return {status(ExitStatus::DuplicateMessage)};
+  }
+
+  con.print("reading in the DTD files\n");
+  char* loaded = nullptr;
+  std::vector<std::size_t> fileStarts;
+  if (common::loadDtdFiles(rs, run.text, &loaded, &fileStarts) == common::LoadStatus::CannotOpen) {
+    return {status(ExitStatus::Usage)};
+  }
+  recordDeclaringFiles(run, fileStarts);
+  if (loaded == nullptr || rs.errSw != 0) {
+    con.print("Unable to read DTD files\n");
+    return {status(ExitStatus::DtdUnreadable)};
+  }
+
+  con.print("processing and resolving entities, INCLUDE/IGNORE\n");
+  const std::size_t length = std::strlen(run.text.data());
+  resolveEntities(run, run.text, 4 * length + 131072);
+  processConditionalSections(run, run.text.data());
+
+  con.print("Parsing the DTD\n");
+  if (run.text.data() != nullptr) scanDeclarations(run, run.text.data());
+  printTotals(run);
+  if (parms.showDtdNames) reportDtdTables(run);
+
+  int result = status(ExitStatus::Ok);
+  const int root = findDtdElement(run, parms.rootElement.c_str());
+  if (root == -1) {
+    con.print("***** Error - unable to locate root element (%s) *****\n", parms.rootElement.c_str());
+    result = status(ExitStatus::RootNotFound);
+  } else if (rs.errSw != 0) {
+    con.print("***** Errors detected during parsing of DTD - run terminated\n");
+    con.print("***** No KEL entries were generated\n");
+    result = status(ExitStatus::DtdErrors);
+  } else {
+    con.print("root element (%s) found as element %d\n", parms.rootElement.c_str(), root);
+    buildMessage(run, root);
+    repo::finishTransaction(run.repo);
+    return {result, true, true};
+  }
+  return {result, false, true};
+}
+
 }  // namespace
 
 int runDtdload(DtdRun& run, int argc, const char* const* argv) {
@@ -198,58 +262,34 @@ int runDtdload(DtdRun& run, int argc, const char* const* argv) {
   if (rc != 0) return rc;
   con.print("Accessing KEL database %s using %s password %s\n", parms.kelDb.c_str(), parms.dbUser.c_str(),
             "********");
-  const int infoRc = repo::getKELInfo(run.repo);
-  if (infoRc != 0 || rs.errSw != 0) {
-    con.print("Errors accessing KEL database - RC = %d\n", infoRc);
-    return infoRc != 0 ? infoRc : status(ExitStatus::ContextUnreadable);
+  // Every attempt of the import starts from the state of this point.
+  const common::RunState beforeImport = rs;
+  const bool catalogGiven = run.catalog != nullptr;
+  Attempt attempt = importMessage(run);
+  for (int retry = 0; repo::retryAfterConflict(run.repo, retry, parms.retries); ++retry) {
+    rs.startOver(beforeImport);
+    run.tables = DtdTables();
+    run.entities = EntityTable();
+    run.text.release();
+    if (!catalogGiven) run.catalog.reset();
+    run.depth = 0;
+    run.levelNames.clear();
+    if (!makeTables(run)) {
+      con.print("Error allocating storage for attributes or entities table\n");
+      return status(ExitStatus::TablesNotMade);
+    }
+    attempt = importMessage(run);
   }
-  if (repo::checkDupMessageName(run.repo, parms.messageName.c_str()) == 1) {
-    con.print("Duplicate message name found in message set\n");
-    return status(ExitStatus::DuplicateMessage);
-  }
-
-  con.print("reading in the DTD files\n");
-  char* loaded = nullptr;
-  std::vector<std::size_t> fileStarts;
-  if (common::loadDtdFiles(rs, run.text, &loaded, &fileStarts) == common::LoadStatus::CannotOpen) {
-    return status(ExitStatus::Usage);
-  }
-  recordDeclaringFiles(run, fileStarts);
-  if (loaded == nullptr || rs.errSw != 0) {
-    con.print("Unable to read DTD files\n");
-    return status(ExitStatus::DtdUnreadable);
-  }
-
-  con.print("processing and resolving entities, INCLUDE/IGNORE\n");
-  const std::size_t length = std::strlen(run.text.data());
-  resolveEntities(run, run.text, 4 * length + 131072);
-  processConditionalSections(run, run.text.data());
-
-  con.print("Parsing the DTD\n");
-  if (run.text.data() != nullptr) scanDeclarations(run, run.text.data());
-  printTotals(run);
-  if (parms.showDtdNames) reportDtdTables(run);
-
-  int result = status(ExitStatus::Ok);
-  const int root = findDtdElement(run, parms.rootElement.c_str());
-  if (root == -1) {
-    con.print("***** Error - unable to locate root element (%s) *****\n", parms.rootElement.c_str());
-    result = status(ExitStatus::RootNotFound);
-  } else if (rs.errSw != 0) {
-    con.print("***** Errors detected during parsing of DTD - run terminated\n");
-    con.print("***** No KEL entries were generated\n");
-    result = status(ExitStatus::DtdErrors);
-  } else {
-    con.print("root element (%s) found as element %d\n", parms.rootElement.c_str(), root);
-    buildMessage(run, root);
-    repo::endTransaction(run.repo);
+  if (attempt.transactionEnded) {
+    repo::closeConnection(run.repo);
     printSummary(run);
-    if (rs.errSw != 0) result = status(ExitStatus::RolledBack);
+    if (rs.errSw != 0) attempt.status = status(ExitStatus::RolledBack);
   }
-
-  if (parms.showDtdNames) reportDtdTables(run);
-  releaseStorage(run);
-  return result;
+  if (attempt.releaseStorage) {
+    if (parms.showDtdNames) reportDtdTables(run);
+    releaseStorage(run);
+  }
+  return attempt.status;
 }
 
 }  // namespace dtd

@@ -153,7 +153,7 @@ void printBadSwitch(RunState& rs, SwitchKey id, const char* value) {
   }
 }
 
-enum class NumberKey { Elements, Attributes, XmlElements, Entities };
+enum class NumberKey { Elements, Attributes, XmlElements, Entities, Retries };
 
 struct NumberSetting {
   const char* key;
@@ -171,6 +171,7 @@ constexpr NumberSetting kNumberSettings[] = {
     {"MAX_ELEMENT", NumberKey::Elements, &RunParameters::maxElement, 4096, false, true},
     {"MAX_ATTRIBUTE", NumberKey::Attributes, &RunParameters::maxAttribute, 512, false, true},
     {"MAX_ENTITIES", NumberKey::Entities, &RunParameters::maxEntities, 512, false, true},
+    {"RETRY", NumberKey::Retries, &RunParameters::retries, 0, true, true},
 };
 
 void printBelowMinimum(RunState& rs, NumberKey id, int value) {
@@ -186,6 +187,8 @@ void printBelowMinimum(RunState& rs, NumberKey id, int value) {
       break;
     case NumberKey::Entities:
       rs.con.print("***** value for max entities is below minimum allowed %d *****\n", value);
+      break;
+    case NumberKey::Retries:  // its minimum is 0, which no value is below
       break;
   }
 }

@@ -46,6 +46,9 @@ struct RunParameters {
   int maxAttribute = 8192;
   int maxXmlElements = 2048;
   int maxEntities = 2048;
+  // RETRY: how many times an import that failed on a transaction conflict
+  // is rolled back and run again from the context read.
+  int retries = 0;
 };
 
 // One file of [FILELIST], in file order.
@@ -87,6 +90,19 @@ struct RunState {
   int buffersUntilFailure = -1;
 
   void setError() { errSw = 1; }
+
+  // Every field but the console and the form back to `before`'s values, for
+  // an import that runs again from the context read.
+  void startOver(const RunState& before) {
+    errSw = before.errSw;
+    parms = before.parms;
+    files = before.files;
+    totalFileSize = before.totalFileSize;
+    namespacePrefixes = before.namespacePrefixes;
+    fileLocations = before.fileLocations;
+    names = before.names;
+    buffersUntilFailure = before.buffersUntilFailure;
+  }
 };
 
 }  // namespace common

@@ -1,5 +1,8 @@
 // Opening the importers' connection, ending their one transaction and closing
 // the connection; the context's safety-net cleanup.
+#include <cstring>
+#include <memory>
+
 #include "odbc/diag_messages.h"
 #include "repository.h"
 
@@ -25,6 +28,51 @@ void RepositoryContext::release() {
   dbc.reset();
   env.reset();
 }
+
+void RepositoryContext::startOver() {
+  freeStatements();
+  OdbcHandle keptEnv = std::move(env);
+  OdbcHandle keptDbc = std::move(dbc);
+  const bool keptConnected = connected;
+  const OdbcApi keptApi = api;
+  UuidResult (*const keptMakeUuid)() = makeUuid;
+  std::string keptPrefix = std::move(tablePrefix);
+  std::string keptTimestamp = std::move(timestamp);
+  common::RunState& runState = rs;
+  // The handles have moved out, so the old context's end touches no
+  // connection; a new one in its place resets every field, present or added
+  // later, to its first value.
+  connected = false;
+  std::destroy_at(this);
+  RepositoryContext* fresh = std::construct_at(this, runState);
+  fresh->env = std::move(keptEnv);
+  fresh->dbc = std::move(keptDbc);
+  fresh->connected = keptConnected;
+  fresh->api = keptApi;
+  fresh->makeUuid = keptMakeUuid;
+  fresh->tablePrefix = std::move(keptPrefix);
+  fresh->timestamp = std::move(keptTimestamp);
+}
+
+namespace {
+
+// NOTE: MariaDB's InnoDB at its default REPEATABLE READ locks every PROJECT
+// row that the set's lock scans, so imports into other sets would wait, and
+// reads from a snapshot that may predate the lock. READ COMMITTED locks the
+// set's row only and lets the context read see what the import before it
+// committed. Other engines keep their own default.
+SQLRETURN readCommittedOnMariadb(RepositoryContext& ctx) {
+  char dbms[64] = {};
+  SQLSMALLINT length = 0;
+  if (SQLGetInfo(ctx.dbc.get(), SQL_DBMS_NAME, dbms, sizeof dbms, &length) != SQL_SUCCESS) return SQL_SUCCESS;
+  if (std::strstr(dbms, "MariaDB") == nullptr && std::strstr(dbms, "MySQL") == nullptr) return SQL_SUCCESS;
+  const SQLRETURN rc = SQLSetConnectAttr(ctx.dbc.get(), SQL_ATTR_TXN_ISOLATION,
+                                         reinterpret_cast<SQLPOINTER>(SQL_TXN_READ_COMMITTED), SQL_IS_UINTEGER);
+  reportConnError(ctx, rc, "SQLSetConnectAttr(read_committed)", "connectToKEL");
+  return rc;
+}
+
+}  // namespace
 
 int connectToKEL(RepositoryContext& ctx, const char* dsn, const char* user, const char* password) {
   console::Console& con = ctx.rs.con;
@@ -65,10 +113,10 @@ int connectToKEL(RepositoryContext& ctx, const char* dsn, const char* user, cons
     return rc;
   }
   con.print("Connection successful %s\n", dsn);
-  return 0;
+  return readCommittedOnMariadb(ctx);
 }
 
-void endTransaction(RepositoryContext& ctx) {
+void finishTransaction(RepositoryContext& ctx) {
   common::RunState& rs = ctx.rs;
   if (rs.errSw == 0 && !rs.parms.reportOnly) {
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, ctx.dbc.get(), SQL_COMMIT);
@@ -86,12 +134,35 @@ void endTransaction(RepositoryContext& ctx) {
       rs.con.print("***** Database has not been changed\n");
     }
   }
+}
+
+void closeConnection(RepositoryContext& ctx) {
   ctx.freeStatements();
   const SQLRETURN rc = SQLDisconnect(ctx.dbc.get());
   ctx.connected = false;
   reportConnError(ctx, rc, "SQLDisconnect", ctx.isDtd() ? "Main" : "main");
   ctx.dbc.reset();
   ctx.env.reset();
+}
+
+void endTransaction(RepositoryContext& ctx) {
+  finishTransaction(ctx);
+  closeConnection(ctx);
+}
+
+bool retryAfterConflict(RepositoryContext& ctx, int retriesDone, int retryLimit) {
+  common::RunState& rs = ctx.rs;
+  if (ctx.conflictState.empty() || rs.errSw == 0 || retriesDone >= retryLimit || !ctx.connected) return false;
+  ctx.freeStatements();
+  // The engine has already undone the transaction (Galera at a failed
+  // commit, every engine at a deadlock); this ends what is left of it.
+  const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, ctx.dbc.get(), SQL_ROLLBACK);
+  reportConnError(ctx, rc, "SQLEndTran(RollBack)", ctx.isDtd() ? "Main" : "main");
+  if (rc != SQL_SUCCESS) return false;
+  rs.con.print("***** Transaction conflict (SQLSTATE %s): retrying, attempt %d of %d\n", ctx.conflictState.c_str(),
+               retriesDone + 1, retryLimit);
+  ctx.startOver();
+  return true;
 }
 
 }  // namespace repo

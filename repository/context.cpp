@@ -1,5 +1,6 @@
 // Reading the message set's context (project key and identifier counters)
 // and refusing a message name that the set already holds.
+#include "odbc/row_count.h"
 #include "odbc/short_value.h"
 #include "repository.h"
 #include "statement.h"
@@ -77,6 +78,27 @@ SQLRETURN checkRepositoryRow(RepositoryContext& ctx) {
     }
   }
   return detail::closeStatement(ctx, "SQLFreeStmt", "getKELInfo");
+}
+
+// An update that changes nothing takes the set's PROJECT row until the
+// transaction ends (SQLite: the database's write lock), before anything else
+// is read: a second import into the same set waits here for the first and
+// then reads the identifiers the first left. A missing set is left for the
+// context read to report. Report-only runs write nothing and take no lock.
+SQLRETURN lockMessageSet(RepositoryContext& ctx) {
+  common::RunState& rs = ctx.rs;
+  std::string sql = format("UPDATE %sPROJECT SET NEXT_ID = NEXT_ID WHERE RTRIM(NAME) = ?", ctx.prefix().c_str());
+  TextParam name(rs.parms.messageSet);
+  if (detail::bindText(ctx, 1, name, "SQLBindParameter(lock)", "getKELInfo")) {
+    const SQLRETURN rc = odbc::noRowAsNoData(ctx.stmt.get(), SQLExecDirect(ctx.stmt.get(), sqlText(sql), SQL_NTS));
+    if (rc != SQL_SUCCESS && rc != SQL_NO_DATA) {
+      rs.con.print(
+          "***** Error - Unable to lock message set %s for this import (held too long by another run, or unreadable)\n",
+          rs.parms.messageSet.c_str());
+      reportStmtError(ctx, rc, "SQLExecDirect(lock)", "getKELInfo");
+    }
+  }
+  return detail::closeStatement(ctx, "SQLFreeStmt(lock)", "getKELInfo");
 }
 
 SQLRETURN readMessageSet(RepositoryContext& ctx) {
@@ -195,7 +217,9 @@ int getKELInfo(RepositoryContext& ctx) {
   SQLRETURN result = SQLAllocHandle(SQL_HANDLE_STMT, ctx.dbc.get(), ctx.stmt.out());
   reportConnError(ctx, result, "SQLAllocHandle", "getKELInfo");
   // Each step needs the previous one closed cleanly with errSw still clear.
-  if (result == SQL_SUCCESS) result = checkRepositoryRow(ctx);
+  const int errSwBefore = rs.errSw;
+  if (result == SQL_SUCCESS && !p.reportOnly) result = lockMessageSet(ctx);
+  if (result == SQL_SUCCESS && rs.errSw == errSwBefore) result = checkRepositoryRow(ctx);
   if (result == SQL_SUCCESS && rs.errSw == 0) result = readMessageSet(ctx);
   if (result == SQL_SUCCESS && rs.errSw == 0) result = readNextAttrId(ctx);
   if (result == SQL_SUCCESS && rs.errSw == 0) result = readNextMbrAttr(ctx);

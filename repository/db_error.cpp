@@ -1,6 +1,8 @@
 // The one judge of ODBC return codes: prints the database error line with
 // the SQLSTATE of the first diagnostic record, the driver's message of every
 // record, and sets errSw.
+#include <cstring>
+
 #include "odbc/diag_messages.h"
 #include "repository.h"
 
@@ -22,6 +24,11 @@ void reportDbError(RepositoryContext& ctx, SQLRETURN rc, SQLSMALLINT handleType,
     sqlState[0] = '\0';
   }
   sqlState[sizeof sqlState - 1] = '\0';
+  // A conflict is worth a retry only when it is what broke the attempt:
+  // errors after the first follow from it.
+  if (ctx.rs.errSw == 0 && (std::strcmp(sqlState, "40001") == 0 || std::strcmp(sqlState, "40P01") == 0)) {
+    ctx.conflictState = sqlState;
+  }
   ctx.rs.con.print("*****Database error %d during %s in routine %s SQLSTATE %s\n", rc, operation, routine,
                    sqlState);
   odbc::printDiagMessages(ctx.rs.con, ctx.api.getDiagRec, handleType, handle);

@@ -130,6 +130,12 @@ struct RepositoryContext {
   // What the destructor does, for callers that must drop the connection
   // earlier; harmless after endTransaction.
   void release();
+  // Puts every field back to what a new context holds, except the open
+  // connection and what was set before the context read (fault seams, table
+  // prefix, timestamp): a retried import then starts from the same state as
+  // its first attempt. Anything a driver sets before getKELInfo must be kept
+  // here too.
+  void startOver();
 
   common::RunState& rs;
   OdbcApi api;
@@ -160,6 +166,9 @@ struct RepositoryContext {
   std::string runTextsTimestamp;
   std::int16_t runTextsProjectKey = 0;
   bool connected = false;
+  // The SQLSTATE of a transaction conflict (a certification failure or a
+  // deadlock) when one was the attempt's first error; empty otherwise.
+  std::string conflictState;
 
   SQLHSTMT activeStmt() const { return current != nullptr ? current->handle.get() : stmt.get(); }
   // Frees every statement handle of the run.
@@ -224,9 +233,18 @@ int getKELInfo(RepositoryContext& ctx);
 // 1 when the message must not be added (it exists, or the check failed).
 int checkDupMessageName(RepositoryContext& ctx, const char* messageName);
 // Commits (errSw clear, not report-only) or rolls back with its two message
-// lines, then frees the statement, disconnects and frees the handles. The
-// disconnect is reported in routine "main" (xsdload) or "Main" (dtdload).
+// lines; the connection stays open.
+void finishTransaction(RepositoryContext& ctx);
+// Frees the statements, disconnects and frees the handles. The disconnect
+// is reported in routine "main" (xsdload) or "Main" (dtdload).
+void closeConnection(RepositoryContext& ctx);
+// finishTransaction, then closeConnection.
 void endTransaction(RepositoryContext& ctx);
+// After an attempt that failed on a transaction conflict, with fewer than
+// `retryLimit` retries done: rolls back, prints the retry line and starts
+// the context over (startOver), returning true. False, touching nothing,
+// for any other end of an attempt, or when the rollback fails (reported).
+bool retryAfterConflict(RepositoryContext& ctx, int retriesDone, int retryLimit);
 // The routine name follows the importer form; the argument is not used.
 inline void endTransaction(RepositoryContext& ctx, const char* /*mainName*/) { endTransaction(ctx); }
 

@@ -10,6 +10,7 @@ packages=(
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql
   postgresql
   mariadb-server odbc-mariadb
+  galera-4 rsync
   googletest libgtest-dev
   clang libclang-rt-14-dev
   dpkg-dev file lintian groff-base man-db

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and
-# the sanitizers into build-test/, starts a throwaway PostgreSQL server and a
-# throwaway MariaDB server and runs the bounded fuzz run, then every test with ctest (MR_FUZZ_SECONDS per
-# target, default 60; 0 skips it). Arguments go to ctest. Fails when either
-# fails.
+# the sanitizers into build-test/, starts a throwaway PostgreSQL server, a
+# throwaway MariaDB server and (where galera-4 is installed) a throwaway
+# three-node Galera cluster and runs the bounded fuzz run, then every test
+# with ctest (MR_FUZZ_SECONDS per target, default 60; 0 skips it). Arguments
+# go to ctest. Fails when either fails.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -17,10 +18,12 @@ cmake --build "$build" -j"$jobs"
 
 pg_state=$(mktemp -d /tmp/mr-pg.XXXXXX)
 mariadb_state=$(mktemp -d /tmp/mr-mariadb.XXXXXX)
+galera_state=$(mktemp -d /tmp/mr-galera.XXXXXX)
 cleanup() {
   bash "$root/scripts/pg-stop.sh" "$pg_state" >/dev/null 2>&1 || true
   bash "$root/scripts/mariadb-stop.sh" "$mariadb_state" >/dev/null 2>&1 || true
-  rm -rf "$pg_state" "$mariadb_state"
+  bash "$root/scripts/galera-stop.sh" "$galera_state" >/dev/null 2>&1 || true
+  rm -rf "$pg_state" "$mariadb_state" "$galera_state"
 }
 trap cleanup EXIT
 bash "$root/scripts/pg-start.sh" "$pg_state" >/dev/null
@@ -38,9 +41,22 @@ else
   echo "test.sh: the MariaDB server did not start; its cases are skipped" >&2
 fi
 
+# The cluster where its provider is installed; a cluster that cannot start
+# skips its cases (fails them in CI, which installs galera-4).
+if dpkg-query -W -f='${Status}' galera-4 2>/dev/null | grep -q "install ok installed"; then
+  if bash "$root/scripts/galera-start.sh" "$galera_state" >/dev/null; then
+    set -a
+    # shellcheck disable=SC1091
+    source "$galera_state/galera.env"
+    set +a
+  else
+    echo "test.sh: the Galera cluster did not start; its cases are skipped" >&2
+  fi
+fi
+
 # In CI a missing server must fail its cases, not skip them.
 if [[ -n ${CI:-} ]]; then
-  export MR_REQUIRE_PG=1 MR_REQUIRE_MARIADB=1
+  export MR_REQUIRE_PG=1 MR_REQUIRE_MARIADB=1 MR_REQUIRE_GALERA=1
 fi
 
 # The bounded fuzz run goes first so that ctest's summary closes the output.

@@ -151,6 +151,25 @@ int getKELInfo(PurgeRun& run) {
   return firstFailure;
 }
 
+bool lockMessageSet(PurgeRun& run) {
+  // Without a statement handle every delete reports that on its own.
+  if (run.stmt.get() == SQL_NULL_HANDLE) return true;
+  char sql[kSqlSize];
+  std::snprintf(sql, sizeof sql, "UPDATE %sPROJECT SET NEXT_ID = NEXT_ID WHERE PROJECT_KEY = %d",
+                run.args.tablePrefix.c_str(), run.projectKey);
+  // Autocommit is on: the update holds the row only while it waits for an
+  // import that holds it, so the deletes start after that import has ended.
+  SQLRETURN rc = odbc::noRowAsNoData(run.stmt.get(), execDirect(run, sql));
+  const bool locked = rc == SQL_SUCCESS || rc == SQL_NO_DATA;
+  if (!locked) {
+    run.out.print("***** Message set %s is locked by another run; nothing was deleted\n", run.args.messageSet.c_str());
+    reportStmtError(run, rc, "SQLExecDirect", "lockMessageSet");
+  }
+  rc = SQLFreeStmt(run.stmt.get(), SQL_CLOSE);
+  reportStmtError(run, rc, "SQLFreeStmt", "lockMessageSet");
+  return locked;
+}
+
 void deleteTableInfo(PurgeRun& run, const char* table, const char* keyColumn) {
   run.out.print("Deleting entries from table %s\n", table);
   char sql[kSqlSize];
@@ -200,6 +219,10 @@ int runSetpurge(PurgeRun& run, int argc, const char* const* argv) {
     }
   }
 
+  if (!lockMessageSet(run)) {
+    odbc::closeConnection(run);
+    return static_cast<int>(PurgeStatus::SetLocked);
+  }
   run.out.print("Deleting table information for message set id %d name %s\n", run.projectKey,
                 run.args.messageSet.c_str());
   for (const TableKey& t : kDeletionList) deleteTableInfo(run, t.table, t.keyColumn);

@@ -21,6 +21,7 @@ enum class PurgeStatus : int {
   Usage = 1,         // usage text shown, or an argument refused
   DeleteFailed = 2,  // the list was worked through but a delete hit a database error
   KeyOutOfRange = 3,  // the set named has a key outside the 16-bit range; nothing was deleted
+  SetLocked = 4,      // the set stayed locked by another run past the wait; nothing was deleted
 };
 
 struct PurgeRun : odbc::ToolConnection {
@@ -43,6 +44,9 @@ void lookupProjectName(PurgeRun& run);
 // The set given by name: 0 with projectKey set, else the first failing code
 // (100 when no set has the name); keyOutOfRange when its key is refused.
 int getKELInfo(PurgeRun& run);
+// Waits until no other run holds the set's PROJECT row (an import into it
+// ends first), then goes on. False, after its message, when the wait failed.
+bool lockMessageSet(PurgeRun& run);
 // Deletes the set's rows of one table.
 void deleteTableInfo(PurgeRun& run, const char* table, const char* keyColumn);
 

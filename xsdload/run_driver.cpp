@@ -84,6 +84,13 @@ void releaseStorage(XsdRun& run) {
   rs.fileLocations.clear();
 }
 
+// How one attempt of the import ended.
+struct Attempt {
+  int status = 0;
+  bool transactionEnded = false;  // committed or rolled back, connection open
+  bool releaseStorage = false;    // the run's tables are to be freed
+};
+
 }  // namespace
 
 bool readCommandLine(common::RunState& rs, int argc, char** argv, CommandLine& cl) {
@@ -191,6 +198,81 @@ int buildMessageType(XsdRun& run, int rootId) {
   return c;
 }
 
+// The import from the context read to the end of the transaction; the
+// connection stays open, so a conflict can be retried on it.
+Attempt importMessage(XsdRun& run) {
+  common::RunState& rs = run.rs;
+  console::Console& con = rs.con;
+  common::RunParameters& parms = rs.parms;
+  repo::RepositoryContext& ctx = run.repo;
+
+  const int infoRc = repo::getKELInfo(ctx);
+  if (infoRc != 0 || rs.errSw) {
+    con.print("Errors accessing KEL database - RC = %d\n", infoRc);
+    return {infoRc != 0 ? infoRc : status(ExitStatus::MessageSetUnreadable)};
+  }
+  if (repo::checkDupMessageName(ctx, parms.messageName.c_str()) == 1) {
+    con.print("Duplicate message name found in message set\n");
+    return {status(ExitStatus::DuplicateMessage)};
+  }
+
+  con.print("reading in the schema files\n");
+  char* mainText = nullptr;
+  if (common::loadSchemaFiles(rs, &mainText) == common::LoadStatus::CannotOpen) {
+    return {status(ExitStatus::Usage)};
+  }
+  if (mainText == nullptr || rs.errSw) {
+    con.print("Unable to read main schema file\n");
+    return {status(ExitStatus::MainSchemaUnreadable)};
+  }
+
+  con.print("Parsing the main XML schema file\n");
+  parseXMLfile(run, common::skipToTag(mainText), 0);
+  if (run.xml.tagCount() < 1 || run.xml.tags[1].elemType != kSchemaTag) {
+    con.print("Schema element missing from top of first file\n");
+    con.print("Program is exiting\n");
+    return {status(ExitStatus::NotASchema)};
+  }
+  if (parms.showSchema) printXmlTagReports(run);
+  processIncludes(run);
+  if (rs.errSw) {
+    if (parms.showSchema) printXmlTagReports(run);
+    con.print("Errors found parsing XML schema file\n");
+    con.print("Program is exiting\n");
+    return {status(ExitStatus::ScanErrors)};
+  }
+  printTotals(con, run.xml);
+
+  int result = status(ExitStatus::Completed);
+  const int rootId = findRoot(run, parms.rootElement.c_str());
+  if (rootId == -1) {
+    if (parms.showSchema) printXmlTagReports(run);
+    con.print("***** Error - unable to locate root element (%s) *****\n", parms.rootElement.c_str());
+    result = status(ExitStatus::RootNotFound);
+  } else {
+    con.print("root element (%s) found as element %d\n", parms.rootElement.c_str(), rootId);
+    const int messageTypeXmlId = buildMessageType(run, rootId);
+    if (parms.showSchema) printXmlTagReports(run);
+    const int messageType = processComplexType(run, messageTypeXmlId);
+    if (parms.showSchema) printModelReports(run);
+    if (rs.errSw) {
+      con.print("Errors detected processing message\n");
+      con.print("Program exiting\n");
+      return {status(ExitStatus::ModelErrors)};
+    }
+
+    createKELitems(run);
+    if (parms.showSchema) printModelReports(run);
+    if (!rs.errSw && messageType > 0 && messageType <= run.model.typeCount()) {
+      buildKELdata(run, run.model.types[messageType].kelId);
+    }
+
+    repo::finishTransaction(ctx);
+    return {result, true, true};
+  }
+  return {result, false, true};
+}
+
 int runXsdload(XsdRun& run, int argc, char** argv) {
   common::RunState& rs = run.rs;
   console::Console& con = rs.con;
@@ -239,75 +321,23 @@ int runXsdload(XsdRun& run, int argc, char** argv) {
   con.print("Accessing KEL database %s using %s password %s\n", parms.kelDb.c_str(),
             parms.dbUser.c_str(), repo::kPasswordMask);
 
-  const int infoRc = repo::getKELInfo(ctx);
-  if (infoRc != 0 || rs.errSw) {
-    con.print("Errors accessing KEL database - RC = %d\n", infoRc);
-    return infoRc != 0 ? infoRc : status(ExitStatus::MessageSetUnreadable);
+  // Every attempt of the import starts from the state of this point.
+  const common::RunState beforeImport = rs;
+  Attempt attempt = importMessage(run);
+  for (int retry = 0; repo::retryAfterConflict(ctx, retry, parms.retries); ++retry) {
+    rs.startOver(beforeImport);
+    run.xml = XmlTables();
+    run.model = SchemaModel();
+    attempt = importMessage(run);
   }
-  if (repo::checkDupMessageName(ctx, parms.messageName.c_str()) == 1) {
-    con.print("Duplicate message name found in message set\n");
-    return status(ExitStatus::DuplicateMessage);
-  }
-
-  con.print("reading in the schema files\n");
-  char* mainText = nullptr;
-  if (common::loadSchemaFiles(rs, &mainText) == common::LoadStatus::CannotOpen) {
-    return status(ExitStatus::Usage);
-  }
-  if (mainText == nullptr || rs.errSw) {
-    con.print("Unable to read main schema file\n");
-    return status(ExitStatus::MainSchemaUnreadable);
-  }
-
-  con.print("Parsing the main XML schema file\n");
-  parseXMLfile(run, common::skipToTag(mainText), 0);
-  if (run.xml.tagCount() < 1 || run.xml.tags[1].elemType != kSchemaTag) {
-    con.print("Schema element missing from top of first file\n");
-    con.print("Program is exiting\n");
-    return status(ExitStatus::NotASchema);
-  }
-  if (parms.showSchema) printXmlTagReports(run);
-  processIncludes(run);
-  if (rs.errSw) {
-    if (parms.showSchema) printXmlTagReports(run);
-    con.print("Errors found parsing XML schema file\n");
-    con.print("Program is exiting\n");
-    return status(ExitStatus::ScanErrors);
-  }
-  printTotals(con, run.xml);
-
-  int result = status(ExitStatus::Completed);
-  const int rootId = findRoot(run, parms.rootElement.c_str());
-  if (rootId == -1) {
-    if (parms.showSchema) printXmlTagReports(run);
-    con.print("***** Error - unable to locate root element (%s) *****\n", parms.rootElement.c_str());
-    result = status(ExitStatus::RootNotFound);
-  } else {
-    con.print("root element (%s) found as element %d\n", parms.rootElement.c_str(), rootId);
-    const int messageTypeXmlId = buildMessageType(run, rootId);
-    if (parms.showSchema) printXmlTagReports(run);
-    const int messageType = processComplexType(run, messageTypeXmlId);
-    if (parms.showSchema) printModelReports(run);
-    if (rs.errSw) {
-      con.print("Errors detected processing message\n");
-      con.print("Program exiting\n");
-      return status(ExitStatus::ModelErrors);
-    }
-
-    createKELitems(run);
-    if (parms.showSchema) printModelReports(run);
-    if (!rs.errSw && messageType > 0 && messageType <= run.model.typeCount()) {
-      buildKELdata(run, run.model.types[messageType].kelId);
-    }
-
-    repo::endTransaction(ctx);
+  if (attempt.transactionEnded) {
+    repo::closeConnection(ctx);
     printSummary(con, parms, ctx.counters);
     // A rollback after errors (or a failed commit) is not a success.
-    if (rs.errSw) result = status(ExitStatus::RolledBack);
+    if (rs.errSw) attempt.status = status(ExitStatus::RolledBack);
   }
-
-  releaseStorage(run);
-  return result;
+  if (attempt.releaseStorage) releaseStorage(run);
+  return attempt.status;
 }
 
 }  // namespace xsd

@@ -1,6 +1,6 @@
-// Two imports into the same message set at once, on each server: both start
-// from the same identifiers, the repository's keys let only one commit, the
-// other fails on a key and rolls back, and no identifier is used twice.
+// Two imports into the same message set at once, on each server: the second
+// waits at the set's lock for the first, then continues with the identifiers
+// after it; both commit and no identifier is used twice.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -71,38 +71,36 @@ class ConcurrencyTest : public E2eTest {
   }
 };
 
-TEST_P(ConcurrencyTest, OneOfTwoSimultaneousImportsCommitsTheOtherRollsBack) {
+// The NEXT_ID an import left, from its "updated NEXT_ID" line.
+std::string leftId(const std::string& out) {
+  std::smatch m;
+  static const std::regex kUpdated("updated NEXT_ID entry in PROJECT table to (\\d+)\n");
+  return std::regex_search(out, m, kUpdated) ? m[1].str() : "";
+}
+
+TEST_P(ConcurrencyTest, TheSecondOfTwoSimultaneousImportsWaitsThenCommits) {
   const std::vector<std::vector<Import>> rounds = {
       {{"xsdload", "FIRST"}, {"xsdload", "SECOND"}},
       {{"xsdload", "THIRD"}, {"dtdload", "FOURTH"}},
   };
   const std::string p = repo().prefix();
-  int committed = 0;
   for (const auto& round : rounds) {
     SCOPED_TRACE(round[0].message);
     std::vector<RunResult> r = runTogether(round);
-    // Both read the counters before either committed.
-    EXPECT_NE(startingId(r[0].out), "") << r[0].out;
-    EXPECT_EQ(startingId(r[0].out), startingId(r[1].out)) << "the imports did not overlap";
-
-    const int winner = r[0].status == 0 ? 0 : 1;
-    const RunResult& won = r[static_cast<std::size_t>(winner)];
-    const RunResult& lost = r[static_cast<std::size_t>(1 - winner)];
-    EXPECT_EQ(won.status, 0) << won.out;
-    EXPECT_EQ(won.out.find("*****Database error"), std::string::npos) << won.out;
-    EXPECT_EQ(lost.status, 120) << lost.out;
-    // A key the winner holds (23505; MariaDB 23000), or a deadlock the
-    // server broke (40P01; MariaDB 40001).
-    EXPECT_TRUE(matches(lost.out, R"([\s\S]*\n\*\*\*\*\*Database error -1 during \w+ in routine \w+ SQLSTATE (23505|40P01|23000|40001)\n[\s\S]*)"))
-        << lost.out;
-    EXPECT_TRUE(hasLine(lost.out, "***** Database changes have been rolled back")) << lost.out;
-    ++committed;
-
-    const std::string lostName = round[static_cast<std::size_t>(1 - winner)].message + "_MSG";
-    EXPECT_EQ(query("SELECT COUNT(*) FROM " + p + "M_MESSAGE WHERE RTRIM(NAME) = '" + lostName + "'"), (Rows{{"0"}}));
+    for (const RunResult& one : r) {
+      EXPECT_EQ(one.status, 0) << one.out;
+      EXPECT_EQ(one.out.find("*****Database error"), std::string::npos) << one.out;
+    }
+    // Whichever took the lock first, the other started where it ended.
+    const bool zeroFirst = std::stoi(startingId(r[0].out)) < std::stoi(startingId(r[1].out));
+    const RunResult& first = r[zeroFirst ? 0 : 1];
+    const RunResult& second = r[zeroFirst ? 1 : 0];
+    EXPECT_NE(leftId(first.out), "") << first.out;
+    EXPECT_EQ(startingId(second.out), leftId(first.out)) << second.out;
+    EXPECT_EQ(query("SELECT NEXT_ID FROM " + p + "PROJECT WHERE PROJECT_KEY = 101"), (Rows{{leftId(second.out)}}));
   }
 
-  EXPECT_EQ(query("SELECT COUNT(*) FROM " + p + "M_MESSAGE"), (Rows{{std::to_string(committed)}}));
+  EXPECT_EQ(query("SELECT COUNT(*) FROM " + p + "M_MESSAGE"), (Rows{{"4"}}));
   // One counter serves messages, elements, lengths and types.
   EXPECT_EQ(query("SELECT ID_VALUE FROM (SELECT ID_VALUE FROM " + p + "M_MESSAGE UNION ALL SELECT ID_VALUE FROM " + p +
                   "M_ELEMENT UNION ALL SELECT ID_VALUE FROM " + p + "M_LENGTH UNION ALL SELECT ID_VALUE FROM " + p +
@@ -119,6 +117,34 @@ TEST_P(ConcurrencyTest, OneOfTwoSimultaneousImportsCommitsTheOtherRollsBack) {
 }
 
 MR_E2E_SERVER_BACKENDS(ConcurrencyTest);
+
+// SQLite locks the whole database: a run waits on the driver's busy handler
+// (the harness's data source gives it 5 seconds) and then gives up with a
+// message that names the set, writing and deleting nothing.
+TEST_F(SqliteTest, ARunThatCannotLockTheSetInTimeStopsWithNothingChanged) {
+  repo().writeFile("in.xsd", kSchema);
+  const std::string params = repo().writeParams("run.params", "ROOTELEMENT=order\n[FILELIST]\nin.xsd\n");
+  ASSERT_TRUE(exec("BEGIN IMMEDIATE"));
+  const RunResult imported = run("xsdload", {params});
+  std::vector<std::string> purgeArgs = repo().toolArgs();
+  purgeArgs.insert(purgeArgs.begin(), "DEMO");
+  const RunResult purged = run("setpurge", purgeArgs);
+  ASSERT_TRUE(exec("COMMIT"));
+
+  EXPECT_EQ(imported.status, 102) << imported.out;
+  EXPECT_TRUE(hasLine(imported.out,
+                      "***** Error - Unable to lock message set DEMO for this import (held too long by another run, "
+                      "or unreadable)"))
+      << imported.out;
+  EXPECT_TRUE(hasLine(imported.out,
+                      "*****Database error -1 during SQLExecDirect(lock) in routine getKELInfo SQLSTATE HY000"))
+      << imported.out;
+  EXPECT_EQ(purged.status, 4) << purged.out;
+  EXPECT_TRUE(hasLine(purged.out, "***** Message set DEMO is locked by another run; nothing was deleted")) << purged.out;
+  EXPECT_EQ(purged.out.find("Deleting entries"), std::string::npos) << purged.out;
+  EXPECT_EQ(query("SELECT COUNT(*) FROM " + repo().prefix() + "PROJECT"), (Rows{{"1"}}));
+  EXPECT_EQ(query("SELECT COUNT(*) FROM " + repo().prefix() + "M_ELEMENT"), (Rows{{"0"}}));
+}
 
 }  // namespace
 }  // namespace e2e

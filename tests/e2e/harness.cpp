@@ -185,6 +185,8 @@ const char* backendName(Backend b) {
       return "Postgres";
     case Backend::Mariadb:
       return "Mariadb";
+    case Backend::Galera:
+      return "Galera";
   }
   return "?";
 }
@@ -220,6 +222,20 @@ std::optional<MariadbSettings> mariadbSettings() {
 
 bool mariadbRequired() { return envOr("MR_REQUIRE_MARIADB") == "1"; }
 
+std::optional<GaleraSettings> galeraSettings() {
+  GaleraSettings s;
+  std::istringstream ports(envOr("MR_GALERA_PORTS"));
+  for (std::string p; ports >> p;) s.ports.push_back(p);
+  if (s.ports.size() != 3) return std::nullopt;
+  s.host = envOr("MR_GALERA_HOST", "127.0.0.1");
+  s.user = envOr("MR_GALERA_USER", "mr_test");
+  s.password = envOr("MR_GALERA_PASSWORD");
+  s.dir = envOr("MR_GALERA_DIR");
+  return s;
+}
+
+bool galeraRequired() { return envOr("MR_REQUIRE_GALERA") == "1"; }
+
 std::string driverPath(Backend b) { return findDriver(b); }
 
 std::string programPath(const std::string& program) {
@@ -250,7 +266,7 @@ Repository::Repository(Backend backend, const std::string& label)
   ::setenv("ODBCSYSINI", root_.c_str(), 1);
   ok_ = backend == Backend::Sqlite     ? createSqlite(root_)
         : backend == Backend::Postgres ? createPostgres(label)
-                                       : createMariadb(label);
+                                       : createMariadb(label);  // MariaDB or Galera
   if (!ok_ && problem_.empty()) problem_ = "repository not created";
 }
 
@@ -371,7 +387,17 @@ bool Repository::createPostgres(const std::string& label) {
 }
 
 bool Repository::createMariadb(const std::string& label) {
-  auto my = mariadbSettings();
+  std::optional<MariadbSettings> my = mariadbSettings();
+  std::vector<std::string> nodePorts;
+  if (backend_ == Backend::Galera) {
+    // The cluster is reached like one server, at node 1; nodes 2 and 3 get
+    // data sources of their own.
+    my.reset();
+    if (auto g = galeraSettings()) {
+      my = MariadbSettings{g->host, g->ports[0], g->user, g->password, "", g->dir};
+      nodePorts = g->ports;
+    }
+  }
   if (!my) {
     problem_ = "no MariaDB server configured (MR_MARIADB_PORT unset; scripts/test.sh starts one)";
     return false;
@@ -388,6 +414,10 @@ bool Repository::createMariadb(const std::string& label) {
   writeBytes(fs::path(root_) / "odbc.ini", "[" + dsn_ + "]\nDescription=message repository for one test\nDriver=" +
                                                driver + "\nServer=" + my->host + "\nPort=" + my->port +
                                                "\nDatabase=" + schema_ + "\n" + kMariadbDataSourceOptions);
+  for (std::size_t n = 1; n < nodePorts.size(); ++n) {
+    addDataSourceSettings("[" + nodeDsn(static_cast<int>(n + 1)) + "]\nDriver=" + driver + "\nServer=" + my->host +
+                          "\nPort=" + nodePorts[n] + "\nDatabase=" + schema_ + "\n" + kMariadbDataSourceOptions);
+  }
   if (!connect("DRIVER=" + driver + ";Server=" + my->host + ";Port=" + my->port + ";UID=" + my->user +
                ";PWD=" + my->password)) {
     return false;
@@ -410,6 +440,45 @@ std::string Repository::connectionSettings() const {
 std::string Repository::writeParams(const std::string& name, const std::string& body) const {
   writeFile(name, connectionSettings() + body);
   return name;
+}
+
+std::string Repository::nodeDsn(int node) const { return node == 1 ? dsn_ : dsn_ + "_node" + std::to_string(node); }
+
+std::string Repository::writeParamsFor(const std::string& dsn, const std::string& name,
+                                       const std::string& body) const {
+  std::string settings = connectionSettings();
+  settings.replace(0, settings.find('\n'), "KEL_DB=" + dsn);
+  writeFile(name, settings + body);
+  return name;
+}
+
+std::string Repository::mariadbConnString(int node) const {
+  std::string host;
+  std::string port;
+  if (backend_ == Backend::Galera) {
+    auto g = galeraSettings();
+    if (!g || node < 1 || node > 3) return "";
+    host = g->host;
+    port = g->ports[static_cast<std::size_t>(node - 1)];
+  } else if (auto my = mariadbSettings()) {
+    host = my->host;
+    port = my->port;
+  }
+  return "DRIVER=" + findDriver(Backend::Mariadb) + ";Server=" + host + ";Port=" + port + ";Database=" + schema_ +
+         ";UID=" + user_ + ";PWD=" + password_;
+}
+
+Rows Repository::queryOn(int node, const std::string& sql) {
+  auto own = std::make_unique<Odbc>();
+  std::swap(own, odbc_);
+  Rows rows;
+  if (connect(mariadbConnString(node))) {
+    rows = query(sql);
+  } else {
+    ADD_FAILURE() << "node " << node << ": " << problem_;
+  }
+  std::swap(own, odbc_);
+  return rows;
 }
 
 void Repository::addDataSourceSettings(const std::string& lines) const {
@@ -632,6 +701,13 @@ void RepositoryAccess::openRepository(Backend b) {
     }
     GTEST_SKIP() << "no MariaDB server configured (run scripts/test.sh, or source the mariadb.env "
                     "that scripts/mariadb-start.sh writes)";
+  }
+  if (b == Backend::Galera && !galeraSettings()) {
+    if (galeraRequired()) {
+      FAIL() << "MR_REQUIRE_GALERA=1 but no Galera cluster is configured (MR_GALERA_PORTS unset)";
+    }
+    GTEST_SKIP() << "no Galera cluster configured (run scripts/test.sh where galera-4 is installed, or source "
+                    "the galera.env that scripts/galera-start.sh writes)";
   }
   repo_ = std::make_unique<Repository>(b, label);
   ASSERT_TRUE(repo_->ok()) << backendName(b) << " repository: " << repo_->problem();

@@ -15,7 +15,8 @@
 
 namespace e2e {
 
-enum class Backend { Sqlite, Postgres, Mariadb };
+// Galera: a database on the three-node cluster of scripts/galera-start.sh.
+enum class Backend { Sqlite, Postgres, Mariadb, Galera };
 
 // "Sqlite", "Postgres" or "Mariadb": the suffix of the test names.
 const char* backendName(Backend b);
@@ -99,6 +100,21 @@ std::optional<MariadbSettings> mariadbSettings();
 // True when MR_REQUIRE_MARIADB=1: a missing server is then a failure.
 bool mariadbRequired();
 
+// Settings of the throwaway Galera cluster, from the environment that
+// scripts/galera-start.sh writes (MR_GALERA_HOST, MR_GALERA_PORTS: the SQL
+// ports of nodes 1 to 3, blank-separated; MR_GALERA_USER,
+// MR_GALERA_PASSWORD, MR_GALERA_DIR).
+struct GaleraSettings {
+  std::string host;
+  std::vector<std::string> ports;  // node n at ports[n - 1]
+  std::string user;
+  std::string password;
+  std::string dir;
+};
+std::optional<GaleraSettings> galeraSettings();
+// True when MR_REQUIRE_GALERA=1: a missing cluster is then a failure.
+bool galeraRequired();
+
 // The ODBC driver library of a backend as the harness finds it ("" when
 // missing).
 std::string driverPath(Backend b);
@@ -151,6 +167,11 @@ class Repository {
   // Writes connectionSettings() followed by body into dir()/name and returns
   // name. body carries the rest (ROOTELEMENT=..., [FILELIST], files ...).
   std::string writeParams(const std::string& name, const std::string& body) const;
+  // The data source of node 1, 2 or 3 of a Galera repository (node 1's is
+  // dsn()); each names the same database.
+  std::string nodeDsn(int node) const;
+  // writeParams with KEL_DB naming `dsn`.
+  std::string writeParamsFor(const std::string& dsn, const std::string& name, const std::string& body) const;
   // Appends "key=value" lines to this repository's data source in odbc.ini
   // (driver options such as FKSupport=1 for the SQLite driver).
   void addDataSourceSettings(const std::string& lines) const;
@@ -182,11 +203,17 @@ class Repository {
   // Runs one statement where failure is expected or allowed: "" on success,
   // else "SQLSTATE: message".
   std::string tryExec(const std::string& sql);
+  // query() through a connection of its own to node 1, 2 or 3 of a Galera
+  // repository.
+  Rows queryOn(int node, const std::string& sql);
 
  private:
   bool createSqlite(const std::string& root);
   bool createPostgres(const std::string& label);
   bool createMariadb(const std::string& label);
+  // The connection string of the harness's own connections to a server of
+  // the MariaDB kind; `node` counts from 1 (Galera).
+  std::string mariadbConnString(int node) const;
   bool connect(const std::string& connString);
   bool runScript(const std::string& path);
   std::string execute(const std::string& sql, Rows* rows);

@@ -75,6 +75,7 @@ std::string summary(RunState& rs) {
   num("maxAttribute", p.maxAttribute, d.maxAttribute);
   num("maxXmlElements", p.maxXmlElements, d.maxXmlElements);
   num("maxEntities", p.maxEntities, d.maxEntities);
+  num("retries", p.retries, d.retries);
   for (const auto& f : rs.files) s += "file(" + std::to_string(f.size) + ")=[" + f.path + "] ";
   for (const auto& n : rs.namespacePrefixes) {
     s += std::string("ns=[") + rs.names.at(n.nameSpace) + "|" + rs.names.at(n.prefix) + "] ";
@@ -169,8 +170,8 @@ TEST(ParametersFile, XsdForm) {
        "***** value for max attributes below minimum allowed 0 *****\n reset to 512\n"
        "***** value for max XML elements is below minimum allowed 511 *****\n reset to 512\n",
        "maxElement=4096 maxAttribute=512 maxXmlElements=512", 0},
-      {"numbers", "MAXELEMENT=5000\nMAXXMLELEMENTS=99999999999999\n", "",
-       "maxElement=5000 maxXmlElements=2147483647", 0},
+      {"numbers", "MAXELEMENT=5000\nMAXXMLELEMENTS=99999999999999\nRETRY=3\n", "",
+       "maxElement=5000 maxXmlElements=2147483647 retries=3", 0},
       // sections
       {"file list", "[filelist]\n@D@/one_tag.xsd\n", "", "file(14)=[@D@/one_tag.xsd]", 0},
       {"section name with a trailing blank is unknown", "[FILELIST] \nKEL_DB=X\n", "", "kelDb=[X]", 0},
@@ -216,10 +217,10 @@ TEST(ParametersFile, DtdForm) {
        "Unrecognized value for Recursive parameter - x\n",
        "insertAttrs showDtdNames ignoreFixAttrs changeBadNames ignoreBadNames readPublic recursive", 0},
       {"READPUBLIC=N turns it off again", "READPUBLIC=Y\nreadpublic = n\n", "", "", 0},
-      {"dtdload numbers", "MAX_ELEMENT=5000\nMAX_ATTRIBUTE=1\nMAX_ENTITIES=10\n",
+      {"dtdload numbers", "MAX_ELEMENT=5000\nMAX_ATTRIBUTE=1\nMAX_ENTITIES=10\nRETRY=2\n",
        "***** value for max attributes below minimum allowed 1 *****\n reset to 512\n"
        "***** value for max entities is below minimum allowed 10 *****\n reset to 512\n",
-       "maxElement=5000 maxAttribute=512 maxEntities=512", 0},
+       "maxElement=5000 maxAttribute=512 maxEntities=512 retries=2", 0},
       {"xsdload keys are unknown", "USEPREFIXES=Y\nINSERTXMLNS=Y\nSHOWSCHEMA=Y\nMAXELEMENT=5000\n",
        "***** unrecognized parameter USEPREFIXES, value Y\n***** unrecognized parameter INSERTXMLNS, value "
        "Y\n"
