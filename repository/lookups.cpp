@@ -1,6 +1,7 @@
 // Finding an element or a type of the message set by name, so that an import
 // reuses what earlier imports wrote and what it has written itself.
 #include <string>
+#include <string_view>
 
 #include "repository.h"
 #include "statement.h"
@@ -8,7 +9,6 @@
 namespace repo {
 
 using detail::format;
-using detail::TextParam;
 
 namespace {
 
@@ -65,7 +65,6 @@ void noteUnwrittenType(RepositoryContext& ctx, const std::string& rowName, int i
 void findElementByName(RepositoryContext& ctx, const char* name, int* elementId, int* typeOrLengthId,
                        int hasLength) {
   const char* routine = "findElementByName";
-  TextParam elementName(name);
   const std::string& sql = detail::runText(ctx, detail::RunText::FindElement, [&] {
     return format(
       "SELECT ID_VALUE, TYPE_ID, MAX_LENGTH_ID FROM %sM_ELEMENT WHERE PROJECT = %d AND RTRIM(NAME) = ?",
@@ -74,7 +73,7 @@ void findElementByName(RepositoryContext& ctx, const char* name, int* elementId,
   // Prepared once per run and executed for every name; a failed prepare is
   // what a failed direct execution was, and is reported as one.
   if (detail::prepare(ctx, sql, "SQLExecDirect", routine) == SQL_SUCCESS &&
-      detail::bindText(ctx, 1, elementName, "SQLBindParameter1", routine)) {
+      detail::bindText(ctx, 1, std::string_view(name), "SQLBindParameter1", routine)) {
     SQLRETURN rc = SQLExecute(ctx.activeStmt());
     reportStmtError(ctx, rc, "SQLExecDirect", routine);
     if (rc == SQL_SUCCESS) {
@@ -108,7 +107,8 @@ void findElementByName(RepositoryContext& ctx, const char* name, int* elementId,
 
 void findTypeByName(RepositoryContext& ctx, const char* name, int* typeId) {
   const char* routine = "findTypeByName";
-  TextParam rowName(componentRowName(ctx, name, "_TYPE"));
+  std::string& rowName = ctx.rowText;
+  componentRowNameInto(ctx, name, "_TYPE", rowName);
   const std::string& sql = detail::runText(ctx, detail::RunText::FindType, [&] {
     return format("SELECT ID_VALUE FROM %sM_TYPE WHERE PROJECT = %d AND RTRIM(NAME) = ?",
                            ctx.prefix().c_str(), ctx.projectKey);
@@ -125,7 +125,7 @@ void findTypeByName(RepositoryContext& ctx, const char* name, int* typeId) {
         // Not in the set: expected, not an error.
         *typeId = 0;
         if (ctx.rs.parms.reportOnly) {
-          auto it = ctx.unwrittenTypes.find(rowName.value);
+          auto it = ctx.unwrittenTypes.find(rowName);
           if (it != ctx.unwrittenTypes.end()) *typeId = it->second;
         }
       } else if (rc != SQL_SUCCESS) {
