@@ -260,7 +260,7 @@ void reserveForBuild(DtdRun& run) {
   for (const DtdAttribute& a : t.attributes) attributeBytes += 10 + std::strlen(a.attributeName);
   const std::size_t elements = t.elements.size() + 1;  // and the message's type
   repo::reserveKeys(run.repo, elements, elementBytes + 4 + run.rs.parms.messageName.size(),
-                    elements + t.attributes.size(), elementBytes + attributeBytes,
+                    elements + t.attributes.size(), elementBytes + attributeBytes, elements + t.attributes.size(),
                     elements + 2 * t.attributes.size());
   t.builtElements.reserve(t.elements.size());
   t.builtAttributes.reserve(t.attributes.size());

@@ -1,4 +1,5 @@
 // The duplicate-key registers of one run and their messages.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -77,24 +78,35 @@ std::uint64_t numberOf(std::string_view key) {
   return kPairTag | (static_cast<std::uint64_t>(a) << 31) | static_cast<std::uint64_t>(b);
 }
 
-std::size_t numberSlot(std::uint64_t number, std::size_t mask) {
-  std::uint64_t h = number * 0x9E3779B97F4A7C15u;
-  return static_cast<std::size_t>(h ^ (h >> 29)) & mask;
+// The first slot to try for a 32-bit hash in an index of `size` slots: the
+// hash scaled to the size, so that any size will do and an index is made
+// just as large as its keys need.
+std::size_t slotOf(std::uint32_t hash, std::size_t size) {
+  return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * size) >> 32);
 }
 
-// The index size, a power of two, that holds `count` keys at most three
-// quarters full.
+std::uint32_t hashNumber(std::uint64_t number) {
+  return static_cast<std::uint32_t>((number * 0x9E3779B97F4A7C15u) >> 32);
+}
+
+// The index size for `count` keys: at most three quarters full; grown by
+// doubling, so that adding keys one by one stays cheap.
 std::size_t sizeFor(std::size_t count, std::size_t size) {
-  if (size == 0) size = 64;
-  while (count * 4 > size * 3) size *= 2;
-  return size;
+  if (count * 4 <= size * 3) return size;
+  return std::max({std::size_t{64}, size * 2, count * 4 / 3 + 1});
+}
+
+// The same for keys that are known in advance: no room beyond them.
+std::size_t exactSizeFor(std::size_t count, std::size_t size) {
+  if (count * 4 <= size * 3) return size;
+  return std::max(std::size_t{64}, count * 4 / 3 + 1);
 }
 
 }  // namespace
 
 std::size_t KeyRegister::find(std::string_view key, std::uint32_t hash) const {
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+  const std::size_t size = slots_.size();
+  for (std::size_t i = slotOf(hash, size);; i = i + 1 == size ? 0 : i + 1) {
     const Slot& s = slots_[i];
     if (s.offset == 0) return i;
     const std::size_t at = s.offset - 1;
@@ -106,8 +118,8 @@ std::size_t KeyRegister::find(std::string_view key, std::uint32_t hash) const {
 }
 
 std::size_t KeyRegister::findNumber(std::uint64_t number) const {
-  const std::size_t mask = numbers_.size() - 1;
-  for (std::size_t i = numberSlot(number, mask);; i = (i + 1) & mask) {
+  const std::size_t size = numbers_.size();
+  for (std::size_t i = slotOf(hashNumber(number), size);; i = i + 1 == size ? 0 : i + 1) {
     if (numbers_[i] == kNoNumber || numbers_[i] == number) return i;
   }
 }
@@ -115,11 +127,11 @@ std::size_t KeyRegister::findNumber(std::uint64_t number) const {
 void KeyRegister::reserve(std::size_t names, std::size_t textBytes, std::size_t numbers) {
   if (names > 0) {
     text_.reserve(text_.size() + textBytes + names);
-    const std::size_t size = sizeFor(count_ + names, slots_.size());
+    const std::size_t size = exactSizeFor(count_ + names, slots_.size());
     if (size != slots_.size()) rehash(size);
   }
   if (numbers > 0) {
-    const std::size_t size = sizeFor(numberCount_ + numbers, numbers_.size());
+    const std::size_t size = exactSizeFor(numberCount_ + numbers, numbers_.size());
     if (size != numbers_.size()) rehashNumbers(size);
   }
 }
@@ -127,11 +139,10 @@ void KeyRegister::reserve(std::size_t names, std::size_t textBytes, std::size_t 
 void KeyRegister::rehash(std::size_t size) {
   std::vector<Slot> old = std::move(slots_);
   slots_.assign(size, Slot{});
-  const std::size_t mask = slots_.size() - 1;
   for (const Slot& s : old) {
     if (s.offset == 0) continue;
-    std::size_t i = s.hash & mask;
-    while (slots_[i].offset != 0) i = (i + 1) & mask;
+    std::size_t i = slotOf(s.hash, size);
+    while (slots_[i].offset != 0) i = i + 1 == size ? 0 : i + 1;
     slots_[i] = s;
   }
 }
@@ -139,11 +150,10 @@ void KeyRegister::rehash(std::size_t size) {
 void KeyRegister::rehashNumbers(std::size_t size) {
   std::vector<std::uint64_t> old = std::move(numbers_);
   numbers_.assign(size, kNoNumber);
-  const std::size_t mask = numbers_.size() - 1;
   for (const std::uint64_t n : old) {
     if (n == kNoNumber) continue;
-    std::size_t i = numberSlot(n, mask);
-    while (numbers_[i] != kNoNumber) i = (i + 1) & mask;
+    std::size_t i = slotOf(hashNumber(n), size);
+    while (numbers_[i] != kNoNumber) i = i + 1 == size ? 0 : i + 1;
     numbers_[i] = n;
   }
 }
@@ -188,10 +198,10 @@ bool KeyRegister::registerKey(common::RunState& rs, std::string_view key) {
 }
 
 void reserveKeys(RepositoryContext& ctx, std::size_t types, std::size_t typeBytes, std::size_t elements,
-                 std::size_t elementBytes, std::size_t members) {
+                 std::size_t elementBytes, std::size_t lengths, std::size_t members) {
   // Each component registers its name and its identifier.
   ctx.typeKeys.reserve(types, typeBytes, types);
-  ctx.lengthKeys.reserve(elements, elementBytes, elements);
+  ctx.lengthKeys.reserve(lengths, elementBytes, lengths);
   ctx.elementKeys.reserve(elements, elementBytes, elements);
   // Two language names per element, three attributes of the message.
   ctx.attrKeys.reserve(0, 0, 2 * elements + 3);

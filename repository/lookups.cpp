@@ -13,9 +13,9 @@ using detail::format;
 namespace {
 
 // The name as RTRIM(NAME) leaves it: trailing blanks cut.
-std::string trimmedName(const std::string& name) {
+std::string trimmedName(std::string_view name) {
   const std::size_t end = name.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : name.substr(0, end + 1);
+  return end == std::string_view::npos ? std::string() : std::string(name.substr(0, end + 1));
 }
 
 // One element found by name: fills the places, counts the reuse, and
@@ -52,11 +52,11 @@ const RepositoryContext::UnwrittenElement* findUnwrittenElement(const Repository
 
 namespace detail {
 
-void noteUnwrittenElement(RepositoryContext& ctx, const std::string& name, int id, int typeId, int lengthId) {
+void noteUnwrittenElement(RepositoryContext& ctx, std::string_view name, int id, int typeId, int lengthId) {
   if (ctx.rs.parms.reportOnly) ctx.unwrittenElements.try_emplace(trimmedName(name), RepositoryContext::UnwrittenElement{id, typeId, lengthId});
 }
 
-void noteUnwrittenType(RepositoryContext& ctx, const std::string& rowName, int id) {
+void noteUnwrittenType(RepositoryContext& ctx, std::string_view rowName, int id) {
   if (ctx.rs.parms.reportOnly) ctx.unwrittenTypes.try_emplace(trimmedName(rowName), id);
 }
 

@@ -63,25 +63,25 @@ class KeyRegister {
   std::size_t findNumber(std::uint64_t number) const;
   // Adds `key` unless it is there; false when it was.
   bool insert(std::string_view key);
-  // Moves every key into an index of `size` slots (a power of two).
+  // Moves every key into an index of `size` slots.
   void rehash(std::size_t size);
   void rehashNumbers(std::size_t size);
 
   KeyKind kind_;
   std::vector<char> text_;   // the names, each followed by a zero byte
-  std::vector<Slot> slots_;  // size a power of two, at most three quarters full
+  std::vector<Slot> slots_;  // at most three quarters full
   std::size_t count_ = 0;
   std::vector<std::uint64_t> numbers_;  // the same; kNoNumber marks a free slot
   std::size_t numberCount_ = 0;
 };
 
 struct RepositoryContext;
-// Sizes the run's key registers for what it is about to write: `types` type
-// rows whose names have `typeBytes` bytes in all, `elements` element rows
-// (each with a length at most) with `elementBytes`, and `members` type
-// members.
+// Sizes the run's key registers for what it is about to write, at most:
+// `types` type rows whose names have `typeBytes` bytes in all, `elements`
+// element rows with `elementBytes`, `lengths` of them with a length, and
+// `members` type members.
 void reserveKeys(RepositoryContext& ctx, std::size_t types, std::size_t typeBytes, std::size_t elements,
-                 std::size_t elementBytes, std::size_t members);
+                 std::size_t elementBytes, std::size_t lengths, std::size_t members);
 
 // Key of one type member: the two identifiers with a separator between them,
 // so that (12, 3) and (1, 23) stay distinct.

@@ -113,8 +113,8 @@ inline std::int32_t nextAfter(std::int32_t value) {
 }
 
 // Report-only runs: notes a row the run would have written, for the lookups.
-void noteUnwrittenElement(RepositoryContext& ctx, const std::string& name, int id, int typeId, int lengthId);
-void noteUnwrittenType(RepositoryContext& ctx, const std::string& rowName, int id);
+void noteUnwrittenElement(RepositoryContext& ctx, std::string_view name, int id, int typeId, int lengthId);
+void noteUnwrittenType(RepositoryContext& ctx, std::string_view rowName, int id);
 
 // The decimal text of `value` in `buf`, as a view of it.
 inline std::string_view decimal(int value, char (&buf)[16]) {

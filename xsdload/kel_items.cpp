@@ -168,12 +168,16 @@ void createKELitems(XsdRun& run) {
   const SchemaModel& m = run.model;
   std::size_t typeBytes = 0;
   std::size_t elementBytes = 0;
+  std::size_t lengths = static_cast<std::size_t>(m.attributeCount());
   for (int i = 1; i <= m.typeCount(); ++i) typeBytes += std::strlen(nameText(run, m.types[i].name));
-  for (int i = 1; i <= m.elementCount(); ++i) elementBytes += std::strlen(nameText(run, m.elements[i].name));
+  for (int i = 1; i <= m.elementCount(); ++i) {
+    elementBytes += std::strlen(nameText(run, m.elements[i].name));
+    if (m.elements[i].datatype != 0) ++lengths;
+  }
   // "(XML.attr)" and the name, at most.
   for (int i = 1; i <= m.attributeCount(); ++i) elementBytes += 10 + std::strlen(nameText(run, m.attributes[i].name));
   repo::reserveKeys(run.repo, static_cast<std::size_t>(m.typeCount()), typeBytes,
-                    static_cast<std::size_t>(m.elementCount() + m.attributeCount()), elementBytes,
+                    static_cast<std::size_t>(m.elementCount() + m.attributeCount()), elementBytes, lengths,
                     static_cast<std::size_t>(m.typeEntryCount()));
   createTypes(run);
   createElements(run);
