@@ -22,7 +22,9 @@
 # the times shown are the fastest, the ratio is the median of the rounds),
 # BENCH_PG_REPEAT (the same on PostgreSQL, default 3), BENCH_MARIADB_REPEAT
 # (on MariaDB, default 1), BENCH_PROGRAMS (default "xsdload dtdload"),
-# BENCH_PG, BENCH_PG_OPTIONS=no leaves out the comparison of options,
+# BENCH_SQLITE=no leaves out SQLite, BENCH_PG, BENCH_PG_OPTIONS=no leaves out
+# the comparison of options, BENCH_OUT (where the chart and its numbers go,
+# default bench/results),
 # BENCH_MARIADB, BENCH_KEEP=1 keeps the work folder.
 set -euo pipefail
 
@@ -274,14 +276,16 @@ header() {
     flr_cpu ratio peak_MB
 }
 
-header
-for prog in "${programs[@]}"; do
-  for n in "${sizes[@]}"; do report "$prog" "$n" sqlite; done
-done
-
 small=${sizes[0]}
 large=${sizes[${#sizes[@]} - 1]}
-if [[ $small != "$large" ]]; then
+if [[ ${BENCH_SQLITE:-yes} != no ]]; then
+  header
+  for prog in "${programs[@]}"; do
+    for n in "${sizes[@]}"; do report "$prog" "$n" sqlite; done
+  done
+fi
+
+if [[ ${BENCH_SQLITE:-yes} != no && $small != "$large" ]]; then
   echo
   for prog in "${programs[@]}"; do
     a=${import_t[$prog-sqlite-$small]}
