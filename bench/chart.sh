@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Draws the benchmark's figures (the TSV that bench/run.sh writes) as one SVG
 # with gnuplot: per engine a panel of time against N for each program and its
-# floor, and a panel of the peak memory of each import and floor against N.
+# floor, and a panel of the peak memory of each import against N (the
+# floor's peak, in the TSV, is that of a program holding all rows as text).
 #
 # Usage: bench/chart.sh FIGURES.tsv CHART.svg
 set -euo pipefail
@@ -69,10 +70,8 @@ rows=$(((panels + 1) / 2))
   for e in "${engines[@]}"; do
     for p in "${programs[@]}"; do
       series "$e" "$p" 7 "$work/$e-$p-peak"
-      series "$e" "$p" 8 "$work/$e-$p-floor-peak"
       [[ -s $work/$e-$p-peak ]] || continue
       plot+=("'$work/$e-$p-peak' using 1:2 with linespoints lc $colour pt 7 lw 2 title '$p, $e'")
-      plot+=("'$work/$e-$p-floor-peak' using 1:2 with linespoints lc $colour pt 6 dt 2 lw 2 title 'its floor'")
       colour=$((colour + 1))
     done
   done
