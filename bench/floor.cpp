@@ -8,6 +8,7 @@
 //
 // Usage: bench_floor SRC_DSN SRC_USER SRC_PW DST_DSN DST_USER DST_PW MESSAGESET
 //                    [--schema S] [--type-lookups yes|no] [--members at-end|after-element]
+//                    [--lines-from IMPORT_OUTPUT --lines-to FILE]
 #include <sql.h>
 #include <sqlext.h>
 #include <sys/resource.h>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -94,12 +96,6 @@ class Prepared {
     check(SQLBindParameter(stmt_, static_cast<SQLUSMALLINT>(n), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, 254, 0,
                            p.text, sizeof p.text, &p.ind),
           SQL_HANDLE_STMT, stmt_, "SQLBindParameter");
-  }
-  // Prepares another text on the same handle; its markers are bound again
-  // by the caller, as the importers do.
-  void prepareAgain(std::string text) {
-    text_ = std::move(text);
-    check(SQLPrepare(stmt_, sqlText(text_), SQL_NTS), SQL_HANDLE_STMT, stmt_, text_.c_str());
   }
   void setInt(int n, long v) { slot(n).i = static_cast<SQLINTEGER>(v); }
   void setShort(int n, long v) { slot(n).s = static_cast<SQLSMALLINT>(v); }
@@ -190,6 +186,66 @@ struct Source {
   long projectKey = 0;
   std::string timestamp;
   std::vector<Row> types, lengths, elements, members, memberAttrs, attributes, messages;
+  // The kinds of M_ATTRIBUTE rows (class and four numbers) in order of first
+  // use, and the kind of each row of `attributes`.
+  std::vector<Row> attrKinds;
+  std::vector<std::size_t> attrKindOf;
+  std::size_t rowCount() const {
+    return types.size() + lengths.size() + elements.size() + members.size() + memberAttrs.size() +
+           attributes.size() + messages.size();
+  }
+};
+
+// The import's console lines, printed again as the rows are written: the same
+// number of lines, each flushed, spread evenly over the rows, so that the
+// floor pays for the output the importers must print.
+class ConsoleReplay {
+ public:
+  // No FILE: no lines.
+  ConsoleReplay(const char* from, const char* to, std::size_t rows) : rows_(rows == 0 ? 1 : rows) {
+    if (from == nullptr || to == nullptr) return;
+    std::FILE* in = std::fopen(from, "rb");
+    if (in == nullptr) {
+      std::fprintf(stderr, "bench_floor: cannot read %s\n", from);
+      std::exit(2);
+    }
+    std::string line;
+    for (int c; (c = std::fgetc(in)) != EOF;) {
+      line += static_cast<char>(c);
+      if (c == '\n') lines_.push_back(std::move(line)), line.clear();
+    }
+    if (!line.empty()) lines_.push_back(std::move(line));
+    std::fclose(in);
+    out_ = std::fopen(to, "wb");
+    if (out_ == nullptr) {
+      std::fprintf(stderr, "bench_floor: cannot write %s\n", to);
+      std::exit(2);
+    }
+  }
+  ConsoleReplay(const ConsoleReplay&) = delete;
+  ConsoleReplay& operator=(const ConsoleReplay&) = delete;
+  ~ConsoleReplay() {
+    if (out_ != nullptr) std::fclose(out_);
+  }
+  void afterRow() {
+    ++done_;
+    printUpTo(lines_.size() * std::min(done_, rows_) / rows_);
+  }
+  void finish() { printUpTo(lines_.size()); }
+  std::size_t lineCount() const { return lines_.size(); }
+
+ private:
+  void printUpTo(std::size_t n) {
+    for (; printed_ < n; ++printed_) {
+      std::fputs(lines_[printed_].c_str(), out_);
+      std::fflush(out_);
+    }
+  }
+  std::vector<std::string> lines_;
+  std::FILE* out_ = nullptr;
+  std::size_t rows_;
+  std::size_t done_ = 0;
+  std::size_t printed_ = 0;
 };
 
 Source readSource(SQLHDBC dbc, const std::string& prefix, const std::string& set) {
@@ -222,11 +278,19 @@ Source readSource(SQLHDBC dbc, const std::string& prefix, const std::string& set
   s.messages =
       readRows(dbc, "SELECT ID_VALUE, NAME, TYPE_ID, CREATE_DATE FROM " + prefix + "M_MESSAGE" + where + " ORDER BY ID_VALUE", 4);
   if (!s.messages.empty()) s.timestamp = s.messages.back()[3];
+  std::map<Row, std::size_t> kinds;
+  for (const Row& a : s.attributes) {
+    Row kind{a[2], a[5], a[6], a[7], a[8]};
+    auto [it, fresh] = kinds.try_emplace(kind, s.attrKinds.size());
+    if (fresh) s.attrKinds.push_back(std::move(kind));
+    s.attrKindOf.push_back(it->second);
+  }
   return s;
 }
 
 void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, bool typeLookups,
-               bool membersAfterElement, const std::string& nextIdText, long& rows, long& lookups);
+               bool membersAfterElement, const std::string& nextIdText, ConsoleReplay& console, long& rows,
+               long& lookups);
 
 }  // namespace
 
@@ -234,12 +298,15 @@ int main(int argc, char** argv) {
   if (argc < 8) {
     std::fprintf(stderr,
                  "usage: bench_floor SRC_DSN SRC_USER SRC_PW DST_DSN DST_USER DST_PW MESSAGESET "
-                 "[--schema S] [--type-lookups yes|no] [--members at-end|after-element]\n");
+                 "[--schema S] [--type-lookups yes|no] [--members at-end|after-element] "
+                 "[--lines-from IMPORT_OUTPUT --lines-to FILE]\n");
     return 2;
   }
   std::string prefix;
   bool typeLookups = true;
   bool membersAfterElement = false;
+  const char* linesFrom = nullptr;
+  const char* linesTo = nullptr;
   for (int i = 8; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--schema") == 0) {
       prefix = argv[i + 1];
@@ -248,6 +315,10 @@ int main(int argc, char** argv) {
       typeLookups = std::strcmp(argv[i + 1], "no") != 0;
     } else if (std::strcmp(argv[i], "--members") == 0) {
       membersAfterElement = std::strcmp(argv[i + 1], "after-element") == 0;
+    } else if (std::strcmp(argv[i], "--lines-from") == 0) {
+      linesFrom = argv[i + 1];
+    } else if (std::strcmp(argv[i], "--lines-to") == 0) {
+      linesTo = argv[i + 1];
     }
   }
   const std::string set = argv[7];
@@ -257,6 +328,7 @@ int main(int argc, char** argv) {
   const Source s = readSource(src.dbc, prefix, set);
   src.close(false);
 
+  ConsoleReplay console(linesFrom, linesTo, s.rowCount());
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = cpuSeconds();
   Connection dst;
@@ -273,11 +345,12 @@ int main(int argc, char** argv) {
                         std::to_string(s.projectKey), 1);
 
   long rows = 0, lookups = 0;
-  writeRows(dst.dbc, s, prefix, typeLookups, membersAfterElement, key[0][1], rows, lookups);
+  writeRows(dst.dbc, s, prefix, typeLookups, membersAfterElement, key[0][1], console, rows, lookups);
   dst.close(true);
+  console.finish();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("floor_seconds=%.3f cpu_seconds=%.3f rows=%ld lookups=%ld\n", seconds, cpuSeconds() - cpuStart, rows,
-              lookups);
+  std::printf("floor_seconds=%.3f cpu_seconds=%.3f rows=%ld lookups=%ld lines=%zu\n", seconds,
+              cpuSeconds() - cpuStart, rows, lookups, console.lineCount());
   return 0;
 }
 
@@ -285,7 +358,8 @@ namespace {
 
 // Every statement lives in this frame, so all are freed before the disconnect.
 void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, bool typeLookups,
-               bool membersAfterElement, const std::string& nextIdText, long& rows, long& lookups) {
+               bool membersAfterElement, const std::string& nextIdText, ConsoleReplay& console, long& rows,
+               long& lookups) {
   const long pk = s.projectKey;
   const std::string& ts = s.timestamp;
   char tail[256];
@@ -345,17 +419,17 @@ void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, bool typ
   for (int n = 4; n <= 8; ++n) insMemberAttr.bindText(n);
   insMemberAttr.setText(4, "Padding Character"), insMemberAttr.setText(5, "string"),
       insMemberAttr.setText(6, "Custom Wire Format"), insMemberAttr.setText(7, "SPACE"), insMemberAttr.setText(8, "-");
-  // The importers format the owner, its class and four numbers into the
-  // text, so each M_ATTRIBUTE row has a statement text of its own: prepared
-  // once, for that row, on one handle.
+  // Each kind of M_ATTRIBUTE row (its class and four numbers, which the
+  // importers format into the text) has one statement, prepared the first
+  // time a row of that kind comes; the owner is bound like the other values.
   const std::string attrHead = "INSERT INTO " + prefix +
                                "M_ATTRIBUTE (PROJECT, ATTR_ID, COMPONENT_ID, COMPONENT_CLASS, ATTR_NAME, ATTR_TYPE, "
                                "ATTR_GROUP, ATTR_FLAGS, MIN_LENGTH, MAX_LENGTH, PLUGIN_KEY, PLUGIN_ATTR_KEY, "
                                "ATTR_VALUE, ATTR_LVALUE, CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, "
                                "LAST_MOD_PROJECT, STATUS) VALUES (" +
-                               pks + ", ?, ";
+                               pks + ", ?, ?, ";
   const std::string attrTail = std::string(", '-', ") + tail + ", 0)";
-  Prepared insAttr(dbc, attrHead + "0, 102, ?, ?, ?, 0, 1, 254, 5, 10, ?" + attrTail, 5);
+  std::vector<std::unique_ptr<Prepared>> attrStatements(s.attrKinds.size());
   Prepared insMessage(dbc,
                       "INSERT INTO " + prefix +
                           "M_MESSAGE (PROJECT, ID_VALUE, IDENTIFIER, TYPE_ID, MODE, NAME, CREATE_DATE, LAST_MOD_DATE, "
@@ -369,19 +443,32 @@ void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, bool typ
     findElement.run(true);
     ++lookups;
   };
-  std::multimap<long, const Row*> attrsOf;  // COMPONENT_ID -> its attribute rows, in ATTR_ID order
-  for (const Row& a : s.attributes) attrsOf.emplace(num(a[1]), &a);
+  struct AttrRef {
+    const Row* row;
+    std::size_t kind;  // index in s.attrKinds
+  };
+  std::multimap<long, AttrRef> attrsOf;  // COMPONENT_ID -> its attribute rows, in ATTR_ID order
+  for (std::size_t i = 0; i < s.attributes.size(); ++i) {
+    attrsOf.emplace(num(s.attributes[i][1]), AttrRef{&s.attributes[i], s.attrKindOf[i]});
+  }
   auto writeAttributes = [&](long owner) {
     auto range = attrsOf.equal_range(owner);
     for (auto it = range.first; it != range.second; ++it) {
-      const Row& a = *it->second;
-      insAttr.prepareAgain(attrHead + a[1] + ", " + a[2] + ", ?, ?, ?, 0, " + a[5] + ", " + a[6] + ", " + a[7] + ", " +
-                           a[8] + ", ?" + attrTail);
-      insAttr.bindInt(1), insAttr.bindText(2), insAttr.bindText(3), insAttr.bindText(4), insAttr.bindText(5);
-      insAttr.setInt(1, num(a[0])), insAttr.setText(2, a[3]), insAttr.setText(3, "string"), insAttr.setText(4, a[4]);
-      insAttr.setText(5, a[9]);
-      insAttr.run();
-      ++rows;
+      const Row& a = *it->second.row;
+      std::unique_ptr<Prepared>& insAttr = attrStatements[it->second.kind];
+      if (!insAttr) {
+        const Row& k = s.attrKinds[it->second.kind];
+        insAttr = std::make_unique<Prepared>(
+            dbc, attrHead + k[0] + ", ?, ?, ?, 0, " + k[1] + ", " + k[2] + ", " + k[3] + ", " + k[4] + ", ?" + attrTail,
+            6);
+        insAttr->bindInt(1), insAttr->bindInt(2), insAttr->bindText(3), insAttr->bindText(4), insAttr->bindText(5);
+        insAttr->bindText(6);
+        insAttr->setText(4, "string");
+      }
+      insAttr->setInt(1, num(a[0])), insAttr->setInt(2, owner), insAttr->setText(3, a[3]), insAttr->setText(5, a[4]);
+      insAttr->setText(6, a[9]);
+      insAttr->run();
+      ++rows, console.afterRow();
     }
   };
 
@@ -408,13 +495,13 @@ void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, bool typ
       insMember.setInt(1, num(m[0])), insMember.setInt(2, num(m[1])), insMember.setShort(3, num(m[2]));
       insMember.setShort(4, num(m[3])), insMember.setShort(5, num(m[4])), insMember.setText(6, m[5]);
       insMember.run();
-      ++rows;
+      ++rows, console.afterRow();
       if (nextMemberAttr < s.memberAttrs.size() && s.memberAttrs[nextMemberAttr][1] == m[0] &&
           s.memberAttrs[nextMemberAttr][2] == m[1]) {
         const Row& a = s.memberAttrs[nextMemberAttr++];
         insMemberAttr.setInt(1, num(a[0])), insMemberAttr.setInt(2, num(a[1])), insMemberAttr.setInt(3, num(a[2]));
         insMemberAttr.run();
-        ++rows;
+        ++rows, console.afterRow();
       }
     }
     nextMember = to;
@@ -460,7 +547,7 @@ void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, bool typ
       writeAttributes(it.id);
       if (membersAfterElement && num(r[3]) == 0) writeMembers(num(r[2]));
     }
-    ++rows;
+    ++rows, console.afterRow();
   }
   if (!membersAfterElement) writeMembers(-1);
   long nextId = nextIdText.empty() ? 0 : num(nextIdText);
@@ -472,7 +559,7 @@ void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, bool typ
     insMessage.setText(4, m[1]);
     insMessage.run();
     writeAttributes(num(m[0]));
-    ++rows;
+    ++rows, console.afterRow();
     writeMembers(-1);
     nextId = std::max(nextId, num(m[0]) + 1);
   }

@@ -25,7 +25,9 @@
 # the times shown are the fastest, the ratio is the median of the rounds),
 # BENCH_PG_REPEAT (the same on PostgreSQL, default 3), BENCH_MARIADB_REPEAT
 # (on MariaDB, default 1), BENCH_PROGRAMS (default "xsdload dtdload"),
-# BENCH_PG, BENCH_PG_OPTIONS=no leaves out the comparison of options,
+# BENCH_SQLITE=no leaves out SQLite, BENCH_PG, BENCH_PG_OPTIONS=no leaves out
+# the comparison of options, BENCH_OUT (where the chart and its numbers go,
+# default bench/results),
 # BENCH_MARIADB, BENCH_KEEP=1 keeps the work folder.
 set -euo pipefail
 
@@ -46,6 +48,11 @@ galera_state=
 pg_options=$'Protocol=7.4-1\nCommLog=0\nDebug=0'
 
 programs=(${BENCH_PROGRAMS:-xsdload dtdload})
+# The chart and its numbers.
+out=$(realpath -m "${BENCH_OUT:-$root/bench/results}")
+mkdir -p "$out"
+data=$out/figures.tsv
+printf "engine\tprogram\tN\timport_s\tfloor_s\tratio\timport_peak_MB\tfloor_peak_MB\n" > "$data"
 pg_mode=${BENCH_PG:-auto}
 work=$(mktemp -d /tmp/mr-bench.XXXXXX)
 # No system driver registrations: Debian's turns psqlODBC's log on process-
@@ -177,14 +184,16 @@ measure() {  # PROGRAM N BACKEND RUN
   local lookups_flag=()
   [[ $prog == dtdload ]] && lookups_flag=(--type-lookups no --members after-element)
   local floor_line
-  floor_line=$(ODBCINI=$dir/both.ini "$bin/bench_floor" BENCHIMP "$user" "$password" BENCHFLOOR "$user" \
-    "$password" DEMO "${lookups_flag[@]}")
+  floor_line=$(ODBCINI=$dir/both.ini /usr/bin/time -f "%M" -o "$dir/floor_time.txt" "$bin/bench_floor" BENCHIMP "$user" "$password" BENCHFLOOR "$user" \
+    "$password" DEMO "${lookups_flag[@]}" --lines-from "$dir/import.out" --lines-to "$dir/floor.out")
   local floor_wall floor_cpu rows peak utime stime
   floor_wall=$(sed -n 's/.*floor_seconds=\([0-9.]*\).*/\1/p' <<<"$floor_line")
   floor_cpu=$(sed -n 's/.*cpu_seconds=\([0-9.]*\).*/\1/p' <<<"$floor_line")
   rows=$(sed -n 's/.* rows=\([0-9]*\).*/\1/p' <<<"$floor_line")
   read -r peak utime stime < <(tail -n 1 "$dir/time.txt")
-  echo "$(fsub "$t1" "$t0") $floor_wall $(python3 -c "print('%.3f' % ($utime + $stime))") $floor_cpu $peak $rows"
+  local floor_peak
+  floor_peak=$(tail -n 1 "$dir/floor_time.txt")
+  echo "$(fsub "$t1" "$t0") $floor_wall $(python3 -c "print('%.3f' % ($utime + $stime))") $floor_cpu $peak $rows $floor_peak"
   rm -rf "$dir/imp" "$dir/floor" "$dir/input"
 }
 
@@ -193,10 +202,10 @@ measure() {  # PROGRAM N BACKEND RUN
 # wall time with the servers, where the work runs.
 declare -A import_t floor_t
 report() {  # PROGRAM N BACKEND
-  local prog=$1 n=$2 backend=$3 r iw fw ic fc pk rows=0 peak=0
+  local prog=$1 n=$2 backend=$3 r iw fw ic fc pk fpk rows=0 peak=0 floor_peak=0
   local iws=() fws=() ics=() fcs=() ratios=()
   for ((r = 1; r <= repeat; r++)); do
-    read -r iw fw ic fc pk rows < <(measure "$prog" "$n" "$backend" "$r")
+    read -r iw fw ic fc pk rows fpk < <(measure "$prog" "$n" "$backend" "$r")
     [[ -n ${rows:-} ]] || exit 1
     iws+=("$iw"); fws+=("$fw"); ics+=("$ic"); fcs+=("$fc")
     # Each import is paired with the floor run right after it: a shared
@@ -204,6 +213,7 @@ report() {  # PROGRAM N BACKEND
     # than the ratio of the fastest times taken far apart.
     if [[ $backend == sqlite ]]; then ratios+=("$(fdiv "$ic" "$fc")"); else ratios+=("$(fdiv "$iw" "$fw")"); fi
     ((pk > peak)) && peak=$pk
+    ((fpk > floor_peak)) && floor_peak=$fpk
   done
   iw=$(fmin "${iws[@]}"); fw=$(fmin "${fws[@]}"); ic=$(fmin "${ics[@]}"); fc=$(fmin "${fcs[@]}")
   if [[ $backend == sqlite ]]; then import_t[$prog-$backend-$n]=$ic; else import_t[$prog-$backend-$n]=$iw; fi
@@ -212,6 +222,10 @@ report() {  # PROGRAM N BACKEND
   ratio=$(fmedian "${ratios[@]}")
   printf "%-8s %-10s %6d %8d %9.3f %9.3f %9.3f %9.3f %7s %8.1f\n" "$prog" "$backend" "$n" "$rows" "$iw" "$fw" \
     "$ic" "$fc" "$ratio" "$(python3 -c "print($peak / 1024)")"
+  # The chart's data: the time that counts for the engine, and the peaks.
+  printf "%s\t%s\t%d\t%s\t%s\t%s\t%.1f\t%.1f\n" "$backend" "$prog" "$n" "${import_t[$prog-$backend-$n]}" \
+    "${floor_t[$prog-$backend-$n]}" "$ratio" "$(python3 -c "print($peak / 1024)")" \
+    "$(python3 -c "print($floor_peak / 1024)")" >> "$data"
 }
 
 # The import alone on PostgreSQL through a data source with OPTIONS: its wall
@@ -270,14 +284,16 @@ header() {
     flr_cpu ratio peak_MB
 }
 
-header
-for prog in "${programs[@]}"; do
-  for n in "${sizes[@]}"; do report "$prog" "$n" sqlite; done
-done
-
 small=${sizes[0]}
 large=${sizes[${#sizes[@]} - 1]}
-if [[ $small != "$large" ]]; then
+if [[ ${BENCH_SQLITE:-yes} != no ]]; then
+  header
+  for prog in "${programs[@]}"; do
+    for n in "${sizes[@]}"; do report "$prog" "$n" sqlite; done
+  done
+fi
+
+if [[ ${BENCH_SQLITE:-yes} != no && $small != "$large" ]]; then
   echo
   for prog in "${programs[@]}"; do
     a=${import_t[$prog-sqlite-$small]}
@@ -349,4 +365,19 @@ if [[ $galera_mode != no ]]; then
     galera_state=
     echo; echo "Galera: skipped (scripts/galera-start.sh could not start a cluster)"
   fi
+fi
+
+# gnuplot draws the chart; installed from Debian when missing (as root, or
+# through sudo).
+if ! command -v gnuplot >/dev/null; then
+  sudo=
+  [[ $(id -u) == 0 ]] || sudo=sudo
+  { $sudo apt-get install -y --no-install-recommends gnuplot-nox ||
+    { $sudo apt-get update && $sudo apt-get install -y --no-install-recommends gnuplot-nox; }; } >/dev/null 2>&1 || true
+fi
+echo
+if command -v gnuplot >/dev/null && bash "$root/bench/chart.sh" "$data" "$out/chart.svg"; then
+  echo "chart: $out/chart.svg (numbers: $data)"
+else
+  echo "chart: not drawn (no gnuplot); numbers: $data"
 fi

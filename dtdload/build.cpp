@@ -287,7 +287,29 @@ void ProcessChildren(DtdRun& run, int e) {
   --run.depth;
 }
 
+namespace {
+
+// Sizes the key registers and maps of the build from the declarations read,
+// so that writing the rows does not grow them.
+void reserveForBuild(DtdRun& run) {
+  DtdTables& t = run.tables;
+  std::size_t elementBytes = 0;
+  for (const DtdElement& e : t.elements) elementBytes += std::strlen(e.name);
+  std::size_t attributeBytes = 0;
+  // "(XML.attr)" and the name, at most.
+  for (const DtdAttribute& a : t.attributes) attributeBytes += 10 + std::strlen(a.attributeName);
+  const std::size_t elements = t.elements.size() + 1;  // and the message's type
+  repo::reserveKeys(run.repo, elements, elementBytes + 4 + run.rs.parms.messageName.size(),
+                    elements + t.attributes.size(), elementBytes + attributeBytes, elements + t.attributes.size(),
+                    elements + 2 * t.attributes.size());
+  t.builtElements.reserve(t.elements.size());
+  t.builtAttributes.reserve(t.attributes.size());
+}
+
+}  // namespace
+
 void buildMessage(DtdRun& run, int root) {
+  reserveForBuild(run);
   ProcessChildren(run, root);
   auto& rs = run.rs;
   const std::string messageName = rs.parms.messageName + "_MSG";

@@ -12,7 +12,6 @@ void RepositoryContext::freeStatements() {
   current = nullptr;
   prepared.clear();
   failedPrepare.reset();
-  rowStatements.clear();
   stmt.reset();
 }
 

@@ -1,6 +1,7 @@
 // The component inserts: one row each of M_TYPE, M_LENGTH, M_ELEMENT,
 // TYPE_MEMBER and M_MEMBER_ATTRIBUTE, with their key registers and counters.
 #include <string>
+#include <string_view>
 
 #include "repository.h"
 #include "statement.h"
@@ -8,7 +9,6 @@
 namespace repo {
 
 using detail::format;
-using detail::TextParam;
 
 namespace {
 
@@ -22,11 +22,12 @@ int createType(RepositoryContext& ctx, const char* name) {
   const int id = ctx.nextElementId;
   const bool idOk = detail::idLeft(ctx, id, detail::IdCounter::NextId);
   ctx.typeKeys.registerKey(rs, name);
-  ctx.typeKeys.registerKey(rs, std::to_string(id));
+  char key[16];
+  ctx.typeKeys.registerKey(rs, detail::decimal(id, key));
   ++ctx.counters.types;
 
-  TextParam rowName(componentRowName(ctx, name, "_TYPE"));
-  TextParam rowName2(rowName.value);
+  std::string& rowName = ctx.rowText;
+  componentRowNameInto(ctx, name, "_TYPE", rowName);
   SQLINTEGER idValue = id;
   const std::string& sql = detail::runText(ctx, detail::RunText::Type, [&] {
     return format(
@@ -39,16 +40,16 @@ int createType(RepositoryContext& ctx, const char* name) {
   detail::prepare(ctx, sql, "SQLPrepare", "createType");
   detail::bindInt(ctx, 1, idValue, "SQLBindParameter1", "createType");
   bool bound = detail::bindText(ctx, 2, rowName, "SQLBindParameter2", "createType");
-  bound = detail::bindText(ctx, 3, rowName2, "SQLBindParameter3", "createType") && bound;
+  bound = detail::bindText(ctx, 3, rowName, "SQLBindParameter3", "createType") && bound;
   const SQLRETURN closeRc = detail::executeAndClose(ctx, bound && idOk, "SQLExecute", "SQLFreeStmt", "createType");
-  if (bound && idOk) detail::noteUnwrittenType(ctx, rowName.value, id);
+  if (bound && idOk) detail::noteUnwrittenType(ctx, rowName, id);
   ctx.nextElementId = detail::nextAfter(ctx.nextElementId);
 
   if (closeRc == SQL_SUCCESS) {
     if (rs.parms.verbose) {
-      rs.con.print("Created type %s id %d type # %d\n", rowName.value.c_str(), id, ctx.counters.types);
+      rs.con.print("Created type %s id %d type # %d\n", rowName.c_str(), id, ctx.counters.types);
     } else {
-      rs.con.print("Created type %s\n", rowName.value.c_str());
+      rs.con.print("Created type %s\n", rowName.c_str());
     }
   }
   if (tracing(ctx)) rs.con.print("<== createType %s kelId %d\n", name, id);
@@ -61,11 +62,12 @@ int createLength(RepositoryContext& ctx, const char* name) {
   const int id = ctx.nextElementId;
   const bool idOk = detail::idLeft(ctx, id, detail::IdCounter::NextId);
   ctx.lengthKeys.registerKey(rs, name);
-  ctx.lengthKeys.registerKey(rs, std::to_string(id));
+  char key[16];
+  ctx.lengthKeys.registerKey(rs, detail::decimal(id, key));
   ++ctx.counters.lengths;
 
-  TextParam rowName(componentRowName(ctx, name, "_LEN"));
-  TextParam rowName2(rowName.value);
+  std::string& rowName = ctx.rowText;
+  componentRowNameInto(ctx, name, "_LEN", rowName);
   SQLINTEGER idValue = id;
   const std::string& sql = detail::runText(ctx, detail::RunText::Length, [&] {
     return format(
@@ -78,15 +80,15 @@ int createLength(RepositoryContext& ctx, const char* name) {
   detail::prepare(ctx, sql, "SQLPrepare", "createLength");
   detail::bindInt(ctx, 1, idValue, "SQLBindParameter1", "createLength");
   bool bound = detail::bindText(ctx, 2, rowName, "SQLBindParameter2", "createLength");
-  bound = detail::bindText(ctx, 3, rowName2, "SQLBindParameter3", "createLength") && bound;
+  bound = detail::bindText(ctx, 3, rowName, "SQLBindParameter3", "createLength") && bound;
   const SQLRETURN closeRc = detail::executeAndClose(ctx, bound && idOk, "SQLExecute", "SQLFreeStmt", "createLength");
   ctx.nextElementId = detail::nextAfter(ctx.nextElementId);
 
   if (closeRc == SQL_SUCCESS) {
     if (rs.parms.verbose) {
-      rs.con.print("Created Length %s id %d length # %d\n", rowName.value.c_str(), id, ctx.counters.lengths);
+      rs.con.print("Created Length %s id %d length # %d\n", rowName.c_str(), id, ctx.counters.lengths);
     } else {
-      rs.con.print("Created Length %s\n", rowName.value.c_str());
+      rs.con.print("Created Length %s\n", rowName.c_str());
     }
   }
   if (tracing(ctx)) rs.con.print("<== createLength %s kelId %d\n", name, id);
@@ -99,11 +101,11 @@ int createElement(RepositoryContext& ctx, const char* name, int typeId, int leng
   const int id = ctx.nextElementId;
   const bool idOk = detail::idLeft(ctx, id, detail::IdCounter::NextId);
   ctx.elementKeys.registerKey(rs, name);
-  ctx.elementKeys.registerKey(rs, std::to_string(id));
+  char key[16];
+  ctx.elementKeys.registerKey(rs, detail::decimal(id, key));
   ++ctx.counters.elements;
 
-  TextParam identifier(name);
-  TextParam elementName(name);
+  const std::string_view elementName(name);
   SQLINTEGER idValue = id;
   SQLINTEGER typeValue = typeId;
   SQLINTEGER lengthValue = lengthId;
@@ -117,7 +119,7 @@ int createElement(RepositoryContext& ctx, const char* name, int typeId, int leng
   });
   detail::prepare(ctx, sql, "SQLPrepare", "createElement");
   detail::bindInt(ctx, 1, idValue, "SQLBindParameter1", "createElement");
-  bool bound = detail::bindText(ctx, 2, identifier, "SQLBindParameter2", "createElement");
+  bool bound = detail::bindText(ctx, 2, elementName, "SQLBindParameter2", "createElement");
   detail::bindInt(ctx, 3, typeValue, "SQLBindParameter3", "createElement");
   detail::bindInt(ctx, 4, lengthValue, "SQLBindParameter4", "createElement");
   bound = detail::bindText(ctx, 5, elementName, "SQLBindParameter5", "createElement") && bound;
@@ -145,7 +147,8 @@ void createTypeMember(RepositoryContext& ctx, int typeId, int childId, std::int1
     rs.con.print("==> createTypeMember for %s typeId %d childId %d seqNum %d\n", typeName, typeId, childId, seqNum);
   }
   if (ctx.isDtd()) {
-    ctx.typeMemberKeys.registerKey(rs, typeMemberKey(typeId, childId));
+    char key[32];
+    ctx.typeMemberKeys.registerKey(rs, detail::typeMemberKeyInto(typeId, childId, key));
     // Any earlier error of the run also stops dtdload writing members.
     if (rs.errSw) return;
   }
@@ -156,7 +159,8 @@ void createTypeMember(RepositoryContext& ctx, int typeId, int childId, std::int1
   SQLSMALLINT seqValue = seqNum;
   SQLSMALLINT mandatoryValue = mandatory;
   SQLSMALLINT repeatValue = repeat;
-  TextParam hint(std::string(memberName) + "CxTg");
+  std::string& hint = ctx.rowText;
+  hint.assign(memberName).append("CxTg");
   // Two blanks before CREATE_DATE: the statement text is kept as issued.
   const std::string& sql = detail::runText(ctx, detail::RunText::TypeMember, [&] {
     return format(
@@ -192,17 +196,13 @@ void createMemberAttr(RepositoryContext& ctx, int attrId, int typeId, int childI
     rs.con.print("==> createMemberAttr attrId %d childId %d parentType %d\n", attrId, childId, typeId);
   }
   const bool idOk = detail::idLeft(ctx, attrId, detail::IdCounter::MemberAttrId);
-  ctx.memberAttrKeys.registerKey(rs, std::to_string(attrId));
+  char key[16];
+  ctx.memberAttrKeys.registerKey(rs, detail::decimal(attrId, key));
   ++ctx.counters.memberAttributes;
 
   SQLINTEGER attrValue = attrId;
   SQLINTEGER typeValue = typeId;
   SQLINTEGER childValue = childId;
-  TextParam attrName("Padding Character");
-  TextParam attrType("string");
-  TextParam attrGroup("Custom Wire Format");
-  TextParam value("SPACE");
-  TextParam lvalue("-");
   const std::string& sql = detail::runText(ctx, detail::RunText::MemberAttr, [&] {
     return format(
       "INSERT INTO %sM_MEMBER_ATTRIBUTE (PROJECT, ATTR_ID, PARENT_ID, PARENT_CLASS, CHILD_ID, CHILD_CLASS, "
@@ -216,11 +216,11 @@ void createMemberAttr(RepositoryContext& ctx, int attrId, int typeId, int childI
   detail::bindInt(ctx, 1, attrValue, "SQLBindParameter1", "createMemberAttr");
   detail::bindInt(ctx, 2, typeValue, "SQLBindParameter2", "createMemberAttr");
   detail::bindInt(ctx, 3, childValue, "SQLBindParameter3", "createMemberAttr");
-  detail::bindText(ctx, 4, attrName, "SQLBindParameter4", "createMemberAttr");
-  detail::bindText(ctx, 5, attrType, "SQLBindParameter5", "createMemberAttr");
-  detail::bindText(ctx, 6, attrGroup, "SQLBindParameter6", "createMemberAttr");
-  detail::bindText(ctx, 7, value, "SQLBindParameter7", "createMemberAttr");
-  detail::bindText(ctx, 8, lvalue, "SQLBindParameter8", "createMemberAttr");
+  detail::bindText(ctx, 4, "Padding Character", "SQLBindParameter4", "createMemberAttr");
+  detail::bindText(ctx, 5, "string", "SQLBindParameter5", "createMemberAttr");
+  detail::bindText(ctx, 6, "Custom Wire Format", "SQLBindParameter6", "createMemberAttr");
+  detail::bindText(ctx, 7, "SPACE", "SQLBindParameter7", "createMemberAttr");
+  detail::bindText(ctx, 8, "-", "SQLBindParameter8", "createMemberAttr");
   const SQLRETURN closeRc = detail::executeAndClose(ctx, idOk, "SQLExecute", "SQLFreeStmt", "createMemberAttr");
 
   if (rs.parms.verbose && closeRc == SQL_SUCCESS) {

@@ -1,6 +1,7 @@
 // Finding an element or a type of the message set by name, so that an import
 // reuses what earlier imports wrote and what it has written itself.
 #include <string>
+#include <string_view>
 
 #include "repository.h"
 #include "statement.h"
@@ -8,14 +9,13 @@
 namespace repo {
 
 using detail::format;
-using detail::TextParam;
 
 namespace {
 
 // The name as RTRIM(NAME) leaves it: trailing blanks cut.
-std::string trimmedName(const std::string& name) {
+std::string trimmedName(std::string_view name) {
   const std::size_t end = name.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : name.substr(0, end + 1);
+  return end == std::string_view::npos ? std::string() : std::string(name.substr(0, end + 1));
 }
 
 // One element found by name: fills the places, counts the reuse, and
@@ -52,11 +52,11 @@ const RepositoryContext::UnwrittenElement* findUnwrittenElement(const Repository
 
 namespace detail {
 
-void noteUnwrittenElement(RepositoryContext& ctx, const std::string& name, int id, int typeId, int lengthId) {
+void noteUnwrittenElement(RepositoryContext& ctx, std::string_view name, int id, int typeId, int lengthId) {
   if (ctx.rs.parms.reportOnly) ctx.unwrittenElements.try_emplace(trimmedName(name), RepositoryContext::UnwrittenElement{id, typeId, lengthId});
 }
 
-void noteUnwrittenType(RepositoryContext& ctx, const std::string& rowName, int id) {
+void noteUnwrittenType(RepositoryContext& ctx, std::string_view rowName, int id) {
   if (ctx.rs.parms.reportOnly) ctx.unwrittenTypes.try_emplace(trimmedName(rowName), id);
 }
 
@@ -65,7 +65,6 @@ void noteUnwrittenType(RepositoryContext& ctx, const std::string& rowName, int i
 void findElementByName(RepositoryContext& ctx, const char* name, int* elementId, int* typeOrLengthId,
                        int hasLength) {
   const char* routine = "findElementByName";
-  TextParam elementName(name);
   const std::string& sql = detail::runText(ctx, detail::RunText::FindElement, [&] {
     return format(
       "SELECT ID_VALUE, TYPE_ID, MAX_LENGTH_ID FROM %sM_ELEMENT WHERE PROJECT = %d AND RTRIM(NAME) = ?",
@@ -74,7 +73,7 @@ void findElementByName(RepositoryContext& ctx, const char* name, int* elementId,
   // Prepared once per run and executed for every name; a failed prepare is
   // what a failed direct execution was, and is reported as one.
   if (detail::prepare(ctx, sql, "SQLExecDirect", routine) == SQL_SUCCESS &&
-      detail::bindText(ctx, 1, elementName, "SQLBindParameter1", routine)) {
+      detail::bindText(ctx, 1, std::string_view(name), "SQLBindParameter1", routine)) {
     SQLRETURN rc = SQLExecute(ctx.activeStmt());
     reportStmtError(ctx, rc, "SQLExecDirect", routine);
     if (rc == SQL_SUCCESS) {
@@ -108,7 +107,8 @@ void findElementByName(RepositoryContext& ctx, const char* name, int* elementId,
 
 void findTypeByName(RepositoryContext& ctx, const char* name, int* typeId) {
   const char* routine = "findTypeByName";
-  TextParam rowName(componentRowName(ctx, name, "_TYPE"));
+  std::string& rowName = ctx.rowText;
+  componentRowNameInto(ctx, name, "_TYPE", rowName);
   const std::string& sql = detail::runText(ctx, detail::RunText::FindType, [&] {
     return format("SELECT ID_VALUE FROM %sM_TYPE WHERE PROJECT = %d AND RTRIM(NAME) = ?",
                            ctx.prefix().c_str(), ctx.projectKey);
@@ -125,7 +125,7 @@ void findTypeByName(RepositoryContext& ctx, const char* name, int* typeId) {
         // Not in the set: expected, not an error.
         *typeId = 0;
         if (ctx.rs.parms.reportOnly) {
-          auto it = ctx.unwrittenTypes.find(rowName.value);
+          auto it = ctx.unwrittenTypes.find(rowName);
           if (it != ctx.unwrittenTypes.end()) *typeId = it->second;
         }
       } else if (rc != SQL_SUCCESS) {

@@ -2,6 +2,7 @@
 // element, and the two updates that close a build.
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "repository.h"
 #include "statement.h"
@@ -36,37 +37,30 @@ struct AttrRowKind {
 // A row without an identifier (`idOk` false) is prepared and bound but not
 // sent.
 SQLRETURN insertAttributeRow(RepositoryContext& ctx, bool idOk, int componentId, const AttrRowKind& kind,
-                             const char* attrName, const char* attrGroup, const std::string& attrValue,
+                             const char* attrName, const char* attrGroup, std::string_view attrValue,
                              const AttrRowOps& ops, const char* routine) {
   SQLINTEGER attrId = ctx.nextAttrId;
-  TextParam name(attrName);
-  TextParam type("string");
-  TextParam group(attrGroup);
-  TextParam value(attrValue);
-  // The owner is part of the text, so each row has a text of its own; the
-  // rest of the text is formatted once per run around it.
-  const std::string& pattern = detail::runText(ctx, detail::RunText::AttrHead, [&] {
+  SQLINTEGER owner = componentId;
+  // The owner is bound like the other values, so each kind of row has one
+  // statement text, prepared once per run.
+  const std::string& sql = detail::runText(ctx, kind.text, [&] {
     return format(
         "INSERT INTO %sM_ATTRIBUTE (PROJECT, ATTR_ID, COMPONENT_ID, COMPONENT_CLASS, ATTR_NAME, ATTR_TYPE, "
         "ATTR_GROUP, ATTR_FLAGS, MIN_LENGTH, MAX_LENGTH, PLUGIN_KEY, PLUGIN_ATTR_KEY, ATTR_VALUE, ATTR_LVALUE, "
-        "CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS) VALUES (%d, ?, ",
-        ctx.prefix().c_str(), ctx.projectKey);
+        "CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS) "
+        "VALUES (%d, ?, ?, %d, ?, ?, ?, %d, %d, %d, %d, %d, ?, '-', '%s', '%s', %d, %d, 0)",
+        ctx.prefix().c_str(), ctx.projectKey, kind.componentClass, kind.flags, kind.minLength, kind.maxLength,
+        kind.pluginKey, kind.pluginAttrKey, ctx.timestamp.c_str(), ctx.timestamp.c_str(), ctx.projectKey,
+        ctx.projectKey);
   });
-  const std::string& tail = detail::runText(ctx, kind.text, [&] {
-    return format(", %d, ?, ?, ?, %d, %d, %d, %d, %d, ?, '-', '%s', '%s', %d, %d, 0)", kind.componentClass,
-                  kind.flags, kind.minLength, kind.maxLength, kind.pluginKey, kind.pluginAttrKey,
-                  ctx.timestamp.c_str(), ctx.timestamp.c_str(), ctx.projectKey, ctx.projectKey);
-  });
-  char owner[16];
-  const int ownerLength = std::snprintf(owner, sizeof owner, "%d", componentId);
-  std::string& sql = ctx.rowText;
-  sql.assign(pattern).append(owner, static_cast<std::size_t>(ownerLength)).append(tail);
-  detail::prepareRow(ctx, kind.text, sql, ops.prepare, routine);
+  detail::prepare(ctx, sql, ops.prepare, routine);
   detail::bindInt(ctx, 1, attrId, ops.bind[0], routine);
-  detail::bindText(ctx, 2, name, ops.bind[1], routine);
-  detail::bindText(ctx, 3, type, ops.bind[2], routine);
-  detail::bindText(ctx, 4, group, ops.bind[3], routine);
-  const bool bound = detail::bindText(ctx, 5, value, ops.bind[4], routine);
+  // Reported with the row's first bind: the owner's bind has no name of its own.
+  detail::bindInt(ctx, 2, owner, ops.bind[0], routine);
+  detail::bindText(ctx, 3, attrName, ops.bind[1], routine);
+  detail::bindText(ctx, 4, "string", ops.bind[2], routine);
+  detail::bindText(ctx, 5, attrGroup, ops.bind[3], routine);
+  const bool bound = detail::bindText(ctx, 6, attrValue, ops.bind[4], routine);
   return detail::executeAndClose(ctx, bound && idOk, ops.execute, ops.close, routine);
 }
 
@@ -74,7 +68,8 @@ SQLRETURN insertAttributeRow(RepositoryContext& ctx, bool idOk, int componentId,
 // such an identifier is not registered, so it draws no duplicate message.
 bool registerAttrId(RepositoryContext& ctx) {
   const bool idOk = detail::idLeft(ctx, ctx.nextAttrId, detail::IdCounter::AttrId);
-  if (idOk) ctx.attrKeys.registerKey(ctx.rs, std::to_string(ctx.nextAttrId));
+  char key[16];
+  if (idOk) ctx.attrKeys.registerKey(ctx.rs, detail::decimal(ctx.nextAttrId, key));
   ++ctx.counters.attributes;
   return idOk;
 }
@@ -187,10 +182,13 @@ void insertLanguageNames(RepositoryContext& ctx, int elementId, const char* elem
   common::RunState& rs = ctx.rs;
   const char* routine = "insertLanguageNames";
   if (tracing(ctx)) rs.con.print("==> insertLanguageNames elementId %d %s\n", elementId, elementName);
-  const std::string idText = std::to_string(elementId);
+  char idBuffer[16];
+  const std::string_view idText = detail::decimal(elementId, idBuffer);
 
   bool idOk = registerAttrId(ctx);
-  const std::string cobolName = makeCobolName(elementName) + idText;
+  std::string& cobolName = ctx.rowText;
+  cobolNameInto(elementName, cobolName);
+  cobolName.append(idText);
   SQLRETURN closeRc =
       insertAttributeRow(ctx, idOk, elementId, AttrRowKind{detail::RunText::AttrElementCobol, 103, 0, 1, 30, 2, 7}, "COBOL Language Name", "COBOL Language",
                          cobolName,
@@ -209,7 +207,9 @@ void insertLanguageNames(RepositoryContext& ctx, int elementId, const char* elem
   ctx.nextAttrId = detail::nextAfter(ctx.nextAttrId);
 
   idOk = registerAttrId(ctx);
-  const std::string cName = makeCName(std::string(elementName) + idText);
+  std::string& cName = ctx.rowText;
+  ctx.rowText2.assign(elementName).append(idText);
+  cNameInto(ctx.rowText2, cName);
   closeRc = insertAttributeRow(ctx, idOk, elementId, AttrRowKind{detail::RunText::AttrElementC, 103, 0, 1, 254, 1, 8}, "C Language Name", "C Language",
                                cName,
                                AttrRowOps{"SQLPrepare2",

@@ -1,6 +1,7 @@
 // The COBOL name, C name and copy book name of a message or element name, and
 // the stored form of type and length names.
 #include <string>
+#include <string_view>
 
 #include "repository.h"
 
@@ -14,8 +15,8 @@ char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 
 }  // namespace
 
-std::string makeCobolName(const std::string& name) {
-  std::string out = name.substr(0, 24);
+void cobolNameInto(std::string_view name, std::string& out) {
+  out.assign(name.substr(0, 24));
   for (char& c : out) {
     c = upper(c);
     if (c == '_') c = '-';
@@ -23,37 +24,59 @@ std::string makeCobolName(const std::string& name) {
     else if (c == '.') c = 'P';
   }
   if (!out.empty() && !isUpperLetter(out[0])) out[0] = 'C';
-  return out;
 }
 
-std::string makeCName(const std::string& name) {
-  std::string out = name;
+void cNameInto(std::string_view name, std::string& out) {
+  out.assign(name);
   for (char& c : out) {
     if (c == '-') c = '_';
     else if (c == ':') c = 'C';
     else if (c == '.') c = 'P';
   }
-  return out;
 }
 
-std::string makeCopyBookName(const std::string& rowName) {
-  std::string out;
+void copyBookNameInto(std::string_view rowName, std::string& out) {
+  out.clear();
   for (char raw : rowName) {
     if (out.size() == 8) break;
     const char c = upper(raw);
     if (isUpperLetter(c) || (c >= '0' && c <= '9')) out += c;
   }
-  return out + ".CPY";
+  out += ".CPY";
 }
 
-std::string componentRowName(const RepositoryContext& ctx, const std::string& name, const char* suffix) {
-  std::string out = name;
+void componentRowNameInto(const RepositoryContext& ctx, std::string_view name, const char* suffix, std::string& out) {
+  out.assign(name);
   if (!ctx.isDtd()) {
     for (char& c : out) {
       if (c == '-') c = '_';
     }
   }
-  return out + suffix;
+  out += suffix;
+}
+
+std::string makeCobolName(const std::string& name) {
+  std::string out;
+  cobolNameInto(name, out);
+  return out;
+}
+
+std::string makeCName(const std::string& name) {
+  std::string out;
+  cNameInto(name, out);
+  return out;
+}
+
+std::string makeCopyBookName(const std::string& rowName) {
+  std::string out;
+  copyBookNameInto(rowName, out);
+  return out;
+}
+
+std::string componentRowName(const RepositoryContext& ctx, const std::string& name, const char* suffix) {
+  std::string out;
+  componentRowNameInto(ctx, name, suffix, out);
+  return out;
 }
 
 }  // namespace repo

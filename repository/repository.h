@@ -31,10 +31,13 @@ inline constexpr const char* kPasswordMask = "********";
 enum class KeyKind { Element, Length, Type, TypeMember, MemberAttribute, Attribute };
 
 // Keys written once per run; a duplicate prints the register's message.
-// Every key is kept, however many there are. The keys sit one after another
-// in one area with an open-addressing index over it, so registering a key
-// allocates nothing per key: the import's many small allocations otherwise
-// scatter the heap that the driver allocates from for every statement.
+// Every key is kept, however many there are. Most keys are identifiers in
+// decimal ("1042") or pairs of them ("1042:1077"): those are kept as one
+// 64-bit number each in an open-addressing set, which holds the hundreds of
+// thousands of a large import in a few megabytes. Any other key (a name) sits
+// in one text area with an open-addressing index over it. So registering a
+// key allocates nothing per key, and a name that is the decimal text of an
+// identifier meets that identifier.
 class KeyRegister {
  public:
   explicit KeyRegister(KeyKind kind) : kind_(kind) {}
@@ -44,25 +47,41 @@ class KeyRegister {
   bool contains(std::string_view key) const;
   // Adds a key that is not there yet.
   void add(std::string_view key);
+  // Makes room for `names` more names of `textBytes` bytes in all and
+  // `numbers` more identifier keys, so that the run registers them without
+  // growing; the register still grows past that.
+  void reserve(std::size_t names, std::size_t textBytes, std::size_t numbers);
   KeyKind kind() const { return kind_; }
 
  private:
   struct Slot {
     std::uint32_t offset = 0;  // 1 + the key's offset in text_; 0 = empty
     std::uint32_t hash = 0;
-    std::uint32_t length = 0;
   };
   // The slot holding `key`, or the empty slot where it belongs.
   std::size_t find(std::string_view key, std::uint32_t hash) const;
-  // Puts a new key into the empty slot `i` found for it.
-  void insertAt(std::size_t i, std::string_view key, std::uint32_t hash);
-  void grow();
+  std::size_t findNumber(std::uint64_t number) const;
+  // Adds `key` unless it is there; false when it was.
+  bool insert(std::string_view key);
+  // Moves every key into an index of `size` slots.
+  void rehash(std::size_t size);
+  void rehashNumbers(std::size_t size);
 
   KeyKind kind_;
-  std::vector<char> text_;   // the keys, each followed by a zero byte
-  std::vector<Slot> slots_;  // size a power of two, at most half full
+  std::vector<char> text_;   // the names, each followed by a zero byte
+  std::vector<Slot> slots_;  // at most three quarters full
   std::size_t count_ = 0;
+  std::vector<std::uint64_t> numbers_;  // the same; kNoNumber marks a free slot
+  std::size_t numberCount_ = 0;
 };
+
+struct RepositoryContext;
+// Sizes the run's key registers for what it is about to write, at most:
+// `types` type rows whose names have `typeBytes` bytes in all, `elements`
+// element rows with `elementBytes`, `lengths` of them with a length, and
+// `members` type members.
+void reserveKeys(RepositoryContext& ctx, std::size_t types, std::size_t typeBytes, std::size_t elements,
+                 std::size_t elementBytes, std::size_t lengths, std::size_t members);
 
 // Key of one type member: the two identifiers with a separator between them,
 // so that (12, 3) and (1, 23) stay distinct.
@@ -151,11 +170,13 @@ struct RepositoryContext {
   // A statement whose prepare failed, kept until its binds and execute have
   // been tried and reported, as they were on the run's own handle.
   std::unique_ptr<PreparedStatement> failedPrepare;
-  // Handles for statements whose text changes with every row (the owner of
-  // an M_ATTRIBUTE row is part of its text): prepared again on the same
-  // handle each time, one handle per kind of row.
-  std::vector<std::unique_ptr<PreparedStatement>> rowStatements;
-  std::string rowText;  // the text of such a row, its buffer kept
+  // Texts of the row being written (row names, language names), their
+  // buffers kept from row to row so that writing a row allocates nothing.
+  std::string rowText;
+  std::string rowText2;
+  // The indicator of texts bound on the run's own handle: SQL_NTS, read by
+  // the driver at execution.
+  SQLLEN ntsIndicator = SQL_NTS;
   // The statement in progress; null means `stmt`, with the caller's buffers
   // bound directly.
   PreparedStatement* current = nullptr;
@@ -282,5 +303,10 @@ std::string makeCName(const std::string& name);
 std::string makeCopyBookName(const std::string& rowName);
 // The type or length name as stored: xsdload turns "-" into "_".
 std::string componentRowName(const RepositoryContext& ctx, const std::string& name, const char* suffix);
+// The same rules writing into `out`, whose buffer is reused from row to row.
+void cobolNameInto(std::string_view name, std::string& out);
+void cNameInto(std::string_view name, std::string& out);
+void copyBookNameInto(std::string_view rowName, std::string& out);
+void componentRowNameInto(const RepositoryContext& ctx, std::string_view name, const char* suffix, std::string& out);
 
 }  // namespace repo

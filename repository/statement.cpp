@@ -39,22 +39,28 @@ PreparedStatement::Param* slotFor(RepositoryContext& ctx, SQLUSMALLINT number) {
 
 }  // namespace
 
-bool bindText(RepositoryContext& ctx, SQLUSMALLINT number, TextParam& p, const char* operation,
-              const char* routine) {
-  if (p.value.size() > kMaxParamChars) {
+namespace {
+
+// Binds `text` (followed by a zero byte) with `indicator` for the run's own
+// handle; see bindText.
+bool bindTextWith(RepositoryContext& ctx, SQLUSMALLINT number, std::string_view text, SQLLEN* indicator,
+                  const char* operation, const char* routine) {
+  if (text.size() > kMaxParamChars) {
     ctx.rs.con.print("***** Error - value longer than %d characters not sent to the database (%s) in routine %s\n",
-                     static_cast<int>(kMaxParamChars), p.value.c_str(), routine);
+                     static_cast<int>(kMaxParamChars), std::string(text).c_str(), routine);
     ctx.rs.setError();
     return false;
   }
   PreparedStatement::Param* slot = slotFor(ctx, number);
   if (slot != nullptr) {
-    std::memcpy(slot->text, p.value.c_str(), p.value.size() + 1);
+    std::memcpy(slot->text, text.data(), text.size());
+    slot->text[text.size()] = '\0';
     if (slot->kind == 't') return true;
   }
-  char* value = slot != nullptr ? slot->text : p.value.data();
-  SQLLEN* indicator = slot != nullptr ? &slot->indicator : &p.indicator;
-  const SQLLEN length = slot != nullptr ? static_cast<SQLLEN>(sizeof slot->text) : static_cast<SQLLEN>(p.value.size() + 1);
+  // An input parameter is only read by the driver.
+  char* value = slot != nullptr ? slot->text : const_cast<char*>(text.data());
+  if (slot != nullptr) indicator = &slot->indicator;
+  const SQLLEN length = slot != nullptr ? static_cast<SQLLEN>(sizeof slot->text) : static_cast<SQLLEN>(text.size() + 1);
   const SQLRETURN rc = SQLBindParameter(ctx.activeStmt(), number,
                                         SQL_PARAM_INPUT,  // input only
                                         SQL_C_CHAR,       // C type
@@ -67,6 +73,20 @@ bool bindText(RepositoryContext& ctx, SQLUSMALLINT number, TextParam& p, const c
   reportStmtError(ctx, rc, operation, routine);
   if (slot != nullptr && rc == SQL_SUCCESS) slot->kind = 't';
   return true;
+}
+
+}  // namespace
+
+bool bindText(RepositoryContext& ctx, SQLUSMALLINT number, TextParam& p, const char* operation,
+              const char* routine) {
+  return bindTextWith(ctx, number, p.value, &p.indicator, operation, routine);
+}
+
+bool bindText(RepositoryContext& ctx, SQLUSMALLINT number, std::string_view text, const char* operation,
+              const char* routine) {
+  // The run's own handle reads the indicator at execution: it must outlive
+  // this call, and SQL_NTS is the same for every text.
+  return bindTextWith(ctx, number, text, &ctx.ntsIndicator, operation, routine);
 }
 
 void bindInt(RepositoryContext& ctx, SQLUSMALLINT number, SQLINTEGER& value, const char* operation,
@@ -149,19 +169,6 @@ SQLRETURN prepare(RepositoryContext& ctx, const std::string& text, const char* o
     ctx.failedPrepare = std::move(statement);
   }
   return rc;
-}
-
-SQLRETURN prepareRow(RepositoryContext& ctx, RunText which, const std::string& text, const char* operation,
-                     const char* routine) {
-  const auto slot = static_cast<std::size_t>(which);
-  if (ctx.rowStatements.size() <= slot) ctx.rowStatements.resize(slot + 1);
-  std::unique_ptr<PreparedStatement>& statement = ctx.rowStatements[slot];
-  if (!statement) statement = newStatement(ctx);
-  if (statement) {
-    // A driver may drop the bindings with the statement they were made for.
-    for (PreparedStatement::Param& p : statement->params) p.kind = 0;
-  }
-  return prepareOn(ctx, statement.get(), text, operation, routine);
 }
 
 SQLRETURN executeAndClose(RepositoryContext& ctx, bool allBound, const char* execOperation,

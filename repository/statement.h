@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "repository.h"
@@ -29,6 +31,11 @@ struct TextParam {
 // names it, errSw is set, and false comes back (nothing bound).
 bool bindText(RepositoryContext& ctx, SQLUSMALLINT number, TextParam& p, const char* operation,
               const char* routine);
+// The same for a text the caller keeps, followed by a zero byte, until the
+// statement has been executed and closed: a prepared statement copies it into
+// its own buffer, so the rows written again and again allocate nothing.
+bool bindText(RepositoryContext& ctx, SQLUSMALLINT number, std::string_view text, const char* operation,
+              const char* routine);
 // Binds a 32-bit integer (SQL_C_SLONG as SQL_INTEGER).
 void bindInt(RepositoryContext& ctx, SQLUSMALLINT number, SQLINTEGER& value, const char* operation,
              const char* routine);
@@ -47,7 +54,6 @@ enum class RunText {
   MemberAttr,
   FindElement,
   FindType,
-  AttrHead,
   AttrUuid,
   AttrCopyBook,
   AttrMessageCobol,
@@ -77,12 +83,6 @@ const std::string& runText(RepositoryContext& ctx, RunText which, Make&& make) {
 // every later time. The binds, execute and close that follow run on it.
 // Returns the prepare's code (SQL_SUCCESS when it was prepared before).
 SQLRETURN prepare(RepositoryContext& ctx, const std::string& text, const char* operation, const char* routine);
-
-// Makes `text`, a text used for one row only, the statement in progress:
-// prepared on the handle kept for rows of kind `which` (the result reported
-// under `operation`). Its markers are bound again by the binds that follow.
-SQLRETURN prepareRow(RepositoryContext& ctx, RunText which, const std::string& text, const char* operation,
-                     const char* routine);
 
 // Executes (unless report-only, or `allBound` is false: a value was refused
 // or the row has no identifier) and closes the statement, reporting both;
@@ -121,8 +121,20 @@ inline std::int32_t nextAfter(std::int32_t value) {
 }
 
 // Report-only runs: notes a row the run would have written, for the lookups.
-void noteUnwrittenElement(RepositoryContext& ctx, const std::string& name, int id, int typeId, int lengthId);
-void noteUnwrittenType(RepositoryContext& ctx, const std::string& rowName, int id);
+void noteUnwrittenElement(RepositoryContext& ctx, std::string_view name, int id, int typeId, int lengthId);
+void noteUnwrittenType(RepositoryContext& ctx, std::string_view rowName, int id);
+
+// The decimal text of `value` in `buf`, as a view of it.
+inline std::string_view decimal(int value, char (&buf)[16]) {
+  const int n = std::snprintf(buf, sizeof buf, "%d", value);
+  return std::string_view(buf, static_cast<std::size_t>(n));
+}
+
+// typeMemberKey() in `buf`, as a view of it.
+inline std::string_view typeMemberKeyInto(int typeId, int childId, char (&buf)[32]) {
+  const int n = std::snprintf(buf, sizeof buf, "%d:%d", typeId, childId);
+  return std::string_view(buf, static_cast<std::size_t>(n));
+}
 
 inline SQLCHAR* sqlText(std::string& s) { return reinterpret_cast<SQLCHAR*>(s.data()); }
 

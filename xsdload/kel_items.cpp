@@ -2,6 +2,8 @@
 // the rows that the message set already holds reused by name.
 #include "kel_items.h"
 
+#include <cstring>
+#include <string>
 #include <unordered_map>
 
 namespace xsd {
@@ -93,11 +95,12 @@ void createElements(XsdRun& run) {
 
 void createAttributes(XsdRun& run) {
   std::unordered_map<int, int> firstWithId;
+  firstWithId.reserve(static_cast<std::size_t>(run.model.attributeCount()));
+  std::string elementName;  // its buffer kept from row to row
   for (int i = 1; i <= run.model.attributeCount(); ++i) {
     if (run.rs.errSw) return;
     const char* attrName = nameText(run, run.model.attributes[i].name);
-    const std::string elementName =
-        run.rs.parms.insertAttrs ? std::string("(XML.attr)") + attrName : std::string(attrName);
+    elementName.assign(run.rs.parms.insertAttrs ? "(XML.attr)" : "").append(attrName);
     findExistingAttr(run, i, elementName, firstWithId);
     AttributeEntry& a = run.model.attributes[i];
     if (a.kelId == 0) {
@@ -162,6 +165,20 @@ int findOrAddMemberKey(XsdRun& run, const std::string& key) {
 void createKELitems(XsdRun& run) {
   const bool trace = run.rs.parms.trace;
   if (trace) run.rs.con.print("==> createKELitems\n");
+  const SchemaModel& m = run.model;
+  std::size_t typeBytes = 0;
+  std::size_t elementBytes = 0;
+  std::size_t lengths = static_cast<std::size_t>(m.attributeCount());
+  for (int i = 1; i <= m.typeCount(); ++i) typeBytes += std::strlen(nameText(run, m.types[i].name));
+  for (int i = 1; i <= m.elementCount(); ++i) {
+    elementBytes += std::strlen(nameText(run, m.elements[i].name));
+    if (m.elements[i].datatype != 0) ++lengths;
+  }
+  // "(XML.attr)" and the name, at most.
+  for (int i = 1; i <= m.attributeCount(); ++i) elementBytes += 10 + std::strlen(nameText(run, m.attributes[i].name));
+  repo::reserveKeys(run.repo, static_cast<std::size_t>(m.typeCount()), typeBytes,
+                    static_cast<std::size_t>(m.elementCount() + m.attributeCount()), elementBytes, lengths,
+                    static_cast<std::size_t>(m.typeEntryCount()));
   createTypes(run);
   createElements(run);
   createAttributes(run);

@@ -1,6 +1,7 @@
 // The xsdload run driver: owns the order of the run and its exit status.
 #include "run_driver.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -68,6 +69,20 @@ void printSummary(console::Console& con, const common::RunParameters& p, const r
   con.print("M_ATTRIBUTE      - %d\n", n.attributes);
   con.print("\nelements reused from existing entries in MessageSet - %d\n", n.elementsReused);
   con.print("types reused from existing entries in MessageSet    - %d\n", n.typesReused);
+}
+
+// Frees what only the walk uses once the model is built: the XML Tags Table
+// and the walk's indexes. The rows are written from
+// the model and the NameTable alone, and the run's peak memory is then that
+// of the model, not of the model and the scan together.
+void releaseWalkStorage(XsdRun& run) {
+  run.xml.tags = std::vector<XmlTag>(1);
+  SchemaModel& m = run.model;
+  m.decls.clear();
+  m.typeByName = {};
+  m.typeByXmlId = {};
+  m.elementByName = {};
+  m.walk = WalkState();
 }
 
 // Frees the run's tables and file lists; the repository context keeps its
@@ -227,6 +242,9 @@ Attempt importMessage(XsdRun& run) {
   }
 
   con.print("Parsing the main XML schema file\n");
+  // At most one tag per "<": reserved at once, the table never holds two
+  // copies of itself while it grows (untouched room costs no memory).
+  run.xml.tags.reserve(static_cast<std::size_t>(std::count(mainText, mainText + std::strlen(mainText), '<')) + 16);
   parseXMLfile(run, common::skipToTag(mainText), 0);
   if (run.xml.tagCount() < 1 || run.xml.tags[1].elemType != kSchemaTag) {
     con.print("Schema element missing from top of first file\n");
@@ -242,6 +260,9 @@ Attempt importMessage(XsdRun& run) {
     return {status(ExitStatus::ScanErrors)};
   }
   printTotals(con, run.xml);
+  // The tags hold NameTable offsets, never pointers into the texts.
+  run.xml.includeTexts.clear();
+  for (common::FileListNode& f : rs.files) f.text.release();
 
   int result = status(ExitStatus::Completed);
   const int rootId = findRoot(run, parms.rootElement.c_str());
@@ -261,6 +282,7 @@ Attempt importMessage(XsdRun& run) {
       return {status(ExitStatus::ModelErrors)};
     }
 
+    releaseWalkStorage(run);
     createKELitems(run);
     if (parms.showSchema) printModelReports(run);
     if (!rs.errSw && messageType > 0 && messageType <= run.model.typeCount()) {

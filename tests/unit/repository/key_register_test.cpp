@@ -42,6 +42,45 @@ TEST(KeyRegister, KeysRegisteredBeforeTheIndexGrewAreStillFound) {
   EXPECT_FALSE(reg.registerKey(rs, ""));
 }
 
+TEST(KeyRegister, ReservingKeepsTheKeysAndStillGrowsBeyond) {
+  console::CapturedConsole cap;
+  common::RunState rs(cap.console(), common::ImporterForm::Xsd);
+  repo::KeyRegister reg(repo::KeyKind::Element);
+  auto key = [](int i) { return (i % 2 ? "k" : "") + std::to_string(i); };  // names and identifiers
+  for (int i = 0; i < 700; ++i) ASSERT_TRUE(reg.registerKey(rs, key(i)));
+  reg.reserve(1000, 8000, 1000);
+  for (int i = 700; i < 6000; ++i) ASSERT_TRUE(reg.registerKey(rs, key(i)));
+  for (int i : {0, 1, 699, 700, 2699, 5998, 5999}) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(reg.registerKey(rs, key(i)));
+  }
+}
+
+TEST(KeyRegister, IdentifierKeysMeetOnlyTheirOwnText) {
+  console::CapturedConsole cap;
+  common::RunState rs(cap.console(), common::ImporterForm::Dtd);
+  repo::KeyRegister reg(repo::KeyKind::TypeMember);
+  for (const char* key : {"105", "12:3", "2147483647", "2147483647:2147483647", "0"}) {
+    ASSERT_TRUE(reg.registerKey(rs, key)) << key;
+  }
+  struct Case {
+    const char* key;
+    bool isNew;
+  };
+  const Case cases[] = {
+      // The same texts again, whether a name or an identifier wrote them.
+      {"105", false}, {"12:3", false}, {"0", false}, {"2147483647:2147483647", false},
+      // Texts of other values, or not an identifier as written.
+      {"0105", true}, {"1:23", true}, {"123", true}, {"12:03", true}, {"2147483648", true}, {"105:", true},
+      {":105", true}, {"-105", true}, {"10 5", true}, {"00", true}, {"12:3:4", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(reg.contains(c.key), !c.isNew);
+    EXPECT_EQ(reg.registerKey(rs, c.key), c.isNew);
+  }
+}
+
 TEST(KeyRegister, EachRegisterPrintsItsOwnMessage) {
   struct Case {
     repo::KeyKind kind;

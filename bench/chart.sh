@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Draws the benchmark's figures (the TSV that bench/run.sh writes) as one SVG
+# with gnuplot: per engine a panel of time against N for each program and its
+# floor, and a panel of the peak memory of each import against N (the
+# floor's peak, in the TSV, is that of a program holding all rows as text).
+#
+# Usage: bench/chart.sh FIGURES.tsv CHART.svg
+set -euo pipefail
+
+data=$1
+chart=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# One file per series: "N value" lines in order of N.
+series() {  # ENGINE PROGRAM COLUMN FILE
+  awk -F'\t' -v e="$1" -v p="$2" -v c="$3" 'NR > 1 && $1 == e && $2 == p { print $3, $c }' "$data" |
+    sort -n > "$4"
+}
+
+engines=()
+for e in sqlite postgresql mariadb; do
+  awk -F'\t' -v e="$e" 'NR > 1 && $1 == e { found = 1 } END { exit !found }' "$data" && engines+=("$e")
+done
+if [[ ${#engines[@]} == 0 ]]; then
+  echo "chart: no figures in $data" >&2
+  exit 1
+fi
+programs=(xsdload dtdload)
+
+title() {
+  case $1 in
+    sqlite) echo "SQLite (CPU seconds)" ;;
+    postgresql) echo "PostgreSQL (wall seconds)" ;;
+    mariadb) echo "MariaDB (wall seconds)" ;;
+  esac
+}
+
+panels=$((${#engines[@]} + 1))
+rows=$(((panels + 1) / 2))
+{
+  echo "set terminal svg size 1100,$((rows * 420)) dynamic font 'sans,11' background '#ffffff'"
+  echo "set output '$chart'"
+  echo "set multiplot layout $rows,2 title 'Imports against their floors'"
+  echo "set key top left"
+  echo "set grid"
+  echo "set xlabel 'N (generated input size)'"
+  # From 0, so that one size on a server still shows as a point in scale.
+  echo "set xrange [0:*]"
+  echo "set yrange [0:*]"
+  for e in "${engines[@]}"; do
+    echo "set title '$(title "$e")'"
+    echo "set ylabel 'seconds'"
+    plot=()
+    colour=1
+    for p in "${programs[@]}"; do
+      series "$e" "$p" 4 "$work/$e-$p-import"
+      series "$e" "$p" 5 "$work/$e-$p-floor"
+      [[ -s $work/$e-$p-import ]] || continue
+      plot+=("'$work/$e-$p-import' using 1:2 with linespoints lc $colour pt 7 lw 2 title '$p'")
+      plot+=("'$work/$e-$p-floor' using 1:2 with linespoints lc $colour pt 6 dt 2 lw 2 title '$p floor'")
+      colour=$((colour + 1))
+    done
+    (IFS=,; echo "plot ${plot[*]}")
+  done
+  echo "set title 'Peak resident memory'"
+  echo "set ylabel 'MB'"
+  plot=()
+  colour=1
+  for e in "${engines[@]}"; do
+    for p in "${programs[@]}"; do
+      series "$e" "$p" 7 "$work/$e-$p-peak"
+      [[ -s $work/$e-$p-peak ]] || continue
+      plot+=("'$work/$e-$p-peak' using 1:2 with linespoints lc $colour pt 7 lw 2 title '$p, $e'")
+      colour=$((colour + 1))
+    done
+  done
+  (IFS=,; echo "plot ${plot[*]}")
+  echo "unset multiplot"
+} > "$work/chart.gp"
+gnuplot "$work/chart.gp"
