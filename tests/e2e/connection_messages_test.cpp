@@ -48,6 +48,7 @@ std::vector<Attempt> attempts(Repository& r, const std::string& dsn, const std::
       {"dtdload", {"dtd.params", r.user(), password}, "SQLSTATE"},
       {"setshow", {dsn, r.user(), password, r.schema()}, "SQLSTATUS"},
       {"setpurge", {"DEMO", dsn, r.user(), password, r.schema()}, "SQLSTATUS"},
+      {"setcreate", {"NEWSET", dsn, r.user(), password, r.schema()}, "SQLSTATUS"},
   };
 }
 

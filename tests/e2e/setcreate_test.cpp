@@ -134,16 +134,10 @@ TEST_P(SetcreateTest, RefusedNamesWriteNothing) {
   EXPECT_EQ(nextKey(), (Rows{{"102"}}));
   EXPECT_EQ(attributeCount(), (Rows{{"1"}}));
 
-  // A name that differs only in case is another name where the database
-  // compares exactly; MariaDB's collation, which the lookups share, does not.
+  // A name that differs only in case is another name on every engine.
   RunResult res = run("setcreate", args("demo"));
-  if (backend() == Backend::Mariadb) {
-    EXPECT_EQ(res.status, 4) << res.out;
-    EXPECT_EQ(sets(), setsBefore);
-  } else {
-    EXPECT_EQ(res.status, 0) << res.out;
-    EXPECT_EQ(query("SELECT NAME FROM " + prefix() + "PROJECT WHERE PROJECT_KEY = 102"), (Rows{{"demo"}}));
-  }
+  EXPECT_EQ(res.status, 0) << res.out;
+  EXPECT_EQ(query("SELECT NAME FROM " + prefix() + "PROJECT WHERE PROJECT_KEY = 102"), (Rows{{"demo"}}));
 }
 
 TEST_P(SetcreateTest, UnusableNextKeyIsRefused) {
