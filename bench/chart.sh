@@ -19,7 +19,7 @@ series() {  # ENGINE PROGRAM COLUMN FILE
 }
 
 engines=()
-for e in sqlite postgresql mariadb; do
+for e in sqlite postgresql mariadb galera; do
   awk -F'\t' -v e="$e" 'NR > 1 && $1 == e { found = 1 } END { exit !found }' "$data" && engines+=("$e")
 done
 if [[ ${#engines[@]} == 0 ]]; then
@@ -33,6 +33,7 @@ title() {
     sqlite) echo "SQLite (CPU seconds)" ;;
     postgresql) echo "PostgreSQL (wall seconds)" ;;
     mariadb) echo "MariaDB (wall seconds)" ;;
+    galera) echo "Galera cluster, node 1 of 3 (wall seconds)" ;;
   esac
 }
 

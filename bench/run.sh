@@ -376,8 +376,10 @@ if ! command -v gnuplot >/dev/null; then
     { $sudo apt-get update && $sudo apt-get install -y --no-install-recommends gnuplot-nox; }; } >/dev/null 2>&1 || true
 fi
 echo
-if command -v gnuplot >/dev/null && bash "$root/bench/chart.sh" "$data" "$out/chart.svg"; then
+if ! command -v gnuplot >/dev/null; then
+  echo "chart: not drawn (no gnuplot); numbers: $data"
+elif bash "$root/bench/chart.sh" "$data" "$out/chart.svg"; then
   echo "chart: $out/chart.svg (numbers: $data)"
 else
-  echo "chart: not drawn (no gnuplot); numbers: $data"
+  echo "chart: not drawn; numbers: $data"
 fi
