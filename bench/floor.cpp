@@ -288,7 +288,34 @@ Source readSource(SQLHDBC dbc, const std::string& prefix, const std::string& set
   return s;
 }
 
-void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, bool typeLookups,
+// What the importers' name lookups compare with, per table: RTRIM(NAME), or
+// on MariaDB the indexed generated column holding it where the table has one.
+struct NameColumns {
+  std::string element = "RTRIM(NAME)";
+  std::string type = "RTRIM(NAME)";
+  std::string message = "RTRIM(NAME)";
+};
+
+NameColumns nameColumns(SQLHDBC dbc) {
+  NameColumns found;
+  char dbms[64] = {};
+  SQLSMALLINT length = 0;
+  if (SQLGetInfo(dbc, SQL_DBMS_NAME, dbms, sizeof dbms, &length) != SQL_SUCCESS ||
+      (std::strstr(dbms, "MariaDB") == nullptr && std::strstr(dbms, "MySQL") == nullptr)) {
+    return found;
+  }
+  for (const Row& r : readRows(dbc,
+                               "SELECT TABLE_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                               "AND COLUMN_NAME = 'NAME_RTRIM' AND GENERATION_EXPRESSION = 'rtrim(`NAME`)'",
+                               1)) {
+    if (r[0] == "M_ELEMENT") found.element = "NAME_RTRIM";
+    if (r[0] == "M_TYPE") found.type = "NAME_RTRIM";
+    if (r[0] == "M_MESSAGE") found.message = "NAME_RTRIM";
+  }
+  return found;
+}
+
+void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, const NameColumns& names, bool typeLookups,
                bool membersAfterElement, const std::string& nextIdText, ConsoleReplay& console, long& rows,
                long& lookups);
 
@@ -345,7 +372,8 @@ int main(int argc, char** argv) {
                         std::to_string(s.projectKey), 1);
 
   long rows = 0, lookups = 0;
-  writeRows(dst.dbc, s, prefix, typeLookups, membersAfterElement, key[0][1], console, rows, lookups);
+  const NameColumns names = nameColumns(dst.dbc);
+  writeRows(dst.dbc, s, prefix, names, typeLookups, membersAfterElement, key[0][1], console, rows, lookups);
   dst.close(true);
   console.finish();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -357,7 +385,7 @@ int main(int argc, char** argv) {
 namespace {
 
 // Every statement lives in this frame, so all are freed before the disconnect.
-void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, bool typeLookups,
+void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, const NameColumns& names, bool typeLookups,
                bool membersAfterElement, const std::string& nextIdText, ConsoleReplay& console, long& rows,
                long& lookups) {
   const long pk = s.projectKey;
@@ -368,13 +396,15 @@ void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, bool typ
 
   Prepared findElement(dbc,
                        "SELECT ID_VALUE, TYPE_ID, MAX_LENGTH_ID FROM " + prefix + "M_ELEMENT WHERE PROJECT = " + pks +
-                           " AND RTRIM(NAME) = ?",
+                           " AND " + names.element + " = ?",
                        1);
   findElement.bindText(1);
-  Prepared findType(dbc, "SELECT ID_VALUE FROM " + prefix + "M_TYPE WHERE PROJECT = " + pks + " AND RTRIM(NAME) = ?", 1);
+  Prepared findType(dbc, "SELECT ID_VALUE FROM " + prefix + "M_TYPE WHERE PROJECT = " + pks + " AND " + names.type + " = ?",
+                    1);
   findType.bindText(1);
   Prepared findMessage(dbc,
-                       "SELECT ID_VALUE FROM " + prefix + "M_MESSAGE WHERE PROJECT = " + pks + " AND RTRIM(NAME) = ?", 1);
+                       "SELECT ID_VALUE FROM " + prefix + "M_MESSAGE WHERE PROJECT = " + pks + " AND " + names.message + " = ?",
+                       1);
   findMessage.bindText(1);
 
   Prepared insType(dbc,

@@ -87,7 +87,8 @@ SQLRETURN checkRepositoryRow(RepositoryContext& ctx) {
 // context read to report. Report-only runs write nothing and take no lock.
 SQLRETURN lockMessageSet(RepositoryContext& ctx) {
   common::RunState& rs = ctx.rs;
-  std::string sql = format("UPDATE %sPROJECT SET NEXT_ID = NEXT_ID WHERE RTRIM(NAME) = ?", ctx.prefix().c_str());
+  std::string sql = format("UPDATE %sPROJECT SET NEXT_ID = NEXT_ID WHERE %s = ?", ctx.prefix().c_str(),
+                           ctx.nameColumns.project);
   TextParam name(rs.parms.messageSet);
   if (detail::bindText(ctx, 1, name, "SQLBindParameter(lock)", "getKELInfo")) {
     const SQLRETURN rc = odbc::noRowAsNoData(ctx.stmt.get(), SQLExecDirect(ctx.stmt.get(), sqlText(sql), SQL_NTS));
@@ -105,7 +106,8 @@ SQLRETURN readMessageSet(RepositoryContext& ctx) {
   common::RunState& rs = ctx.rs;
   const char* setName = rs.parms.messageSet.c_str();
   rs.con.print("Searching for MessageSet %s in %sPROJECT table in KEL\n", setName, ctx.prefix().c_str());
-  std::string sql = format("SELECT PROJECT_KEY, NEXT_ID FROM %sPROJECT WHERE RTRIM(NAME) = ?", ctx.prefix().c_str());
+  std::string sql = format("SELECT PROJECT_KEY, NEXT_ID FROM %sPROJECT WHERE %s = ?", ctx.prefix().c_str(),
+                           ctx.nameColumns.project);
   TextParam name(rs.parms.messageSet);
   if (detail::bindText(ctx, 1, name, "SQLBindParameter1", "getKELInfo")) {
     SQLRETURN rc = SQLExecDirect(ctx.stmt.get(), sqlText(sql), SQL_NTS);
@@ -218,6 +220,7 @@ int getKELInfo(RepositoryContext& ctx) {
   reportConnError(ctx, result, "SQLAllocHandle", "getKELInfo");
   // Each step needs the previous one closed cleanly with errSw still clear.
   const int errSwBefore = rs.errSw;
+  if (result == SQL_SUCCESS) detail::findNameColumns(ctx);
   if (result == SQL_SUCCESS && !p.reportOnly) result = lockMessageSet(ctx);
   if (result == SQL_SUCCESS && rs.errSw == errSwBefore) result = checkRepositoryRow(ctx);
   if (result == SQL_SUCCESS && rs.errSw == 0) result = readMessageSet(ctx);
@@ -237,8 +240,8 @@ int checkDupMessageName(RepositoryContext& ctx, const char* messageName) {
   TextParam rowName(std::string(messageName) + "_MSG");
   rs.con.print("Checking for duplicate message %s in MessageSet %s\n", rowName.value.c_str(),
                rs.parms.messageSet.c_str());
-  std::string sql = format("SELECT ID_VALUE FROM %sM_MESSAGE WHERE PROJECT = %d AND RTRIM(NAME) = ?",
-                           ctx.prefix().c_str(), ctx.projectKey);
+  std::string sql = format("SELECT ID_VALUE FROM %sM_MESSAGE WHERE PROJECT = %d AND %s = ?",
+                           ctx.prefix().c_str(), ctx.projectKey, ctx.nameColumns.message);
   int result = 1;
   if (detail::bindText(ctx, 1, rowName, "SQLBindParameter1", "checkDupMessageName")) {
     SQLRETURN rc = SQLExecDirect(ctx.stmt.get(), sqlText(sql), SQL_NTS);

@@ -67,8 +67,8 @@ void findElementByName(RepositoryContext& ctx, const char* name, int* elementId,
   const char* routine = "findElementByName";
   const std::string& sql = detail::runText(ctx, detail::RunText::FindElement, [&] {
     return format(
-      "SELECT ID_VALUE, TYPE_ID, MAX_LENGTH_ID FROM %sM_ELEMENT WHERE PROJECT = %d AND RTRIM(NAME) = ?",
-      ctx.prefix().c_str(), ctx.projectKey);
+      "SELECT ID_VALUE, TYPE_ID, MAX_LENGTH_ID FROM %sM_ELEMENT WHERE PROJECT = %d AND %s = ?",
+      ctx.prefix().c_str(), ctx.projectKey, ctx.nameColumns.element);
   });
   // Prepared once per run and executed for every name; a failed prepare is
   // what a failed direct execution was, and is reported as one.
@@ -110,8 +110,8 @@ void findTypeByName(RepositoryContext& ctx, const char* name, int* typeId) {
   std::string& rowName = ctx.rowText;
   componentRowNameInto(ctx, name, "_TYPE", rowName);
   const std::string& sql = detail::runText(ctx, detail::RunText::FindType, [&] {
-    return format("SELECT ID_VALUE FROM %sM_TYPE WHERE PROJECT = %d AND RTRIM(NAME) = ?",
-                           ctx.prefix().c_str(), ctx.projectKey);
+    return format("SELECT ID_VALUE FROM %sM_TYPE WHERE PROJECT = %d AND %s = ?", ctx.prefix().c_str(),
+                  ctx.projectKey, ctx.nameColumns.type);
   });
   // Prepared once per run and executed for every name; a failed prepare is
   // what a failed direct execution was, and is reported as one.

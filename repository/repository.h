@@ -187,6 +187,18 @@ struct RepositoryContext {
   std::string runTextsTimestamp;
   std::int16_t runTextsProjectKey = 0;
   bool connected = false;
+  // What each name lookup compares the name with: RTRIM(NAME), or on
+  // MariaDB the indexed generated column of the same value where the table
+  // has one (detail::findNameColumns).
+  struct NameColumns {
+    static constexpr const char* kTrimmed = "RTRIM(NAME)";
+    static constexpr const char* kGenerated = "NAME_RTRIM";
+    const char* project = kTrimmed;
+    const char* element = kTrimmed;
+    const char* type = kTrimmed;
+    const char* message = kTrimmed;
+  };
+  NameColumns nameColumns;
   // The SQLSTATE of a transaction conflict (a certification failure or a
   // deadlock) when one was the attempt's first error; empty otherwise.
   std::string conflictState;

@@ -124,6 +124,9 @@ inline std::int32_t nextAfter(std::int32_t value) {
 void noteUnwrittenElement(RepositoryContext& ctx, std::string_view name, int id, int typeId, int lengthId);
 void noteUnwrittenType(RepositoryContext& ctx, std::string_view rowName, int id);
 
+// Sets ctx.nameColumns for the connected database and the table prefix.
+void findNameColumns(RepositoryContext& ctx);
+
 // The decimal text of `value` in `buf`, as a view of it.
 inline std::string_view decimal(int value, char (&buf)[16]) {
   const int n = std::snprintf(buf, sizeof buf, "%d", value);

@@ -231,9 +231,9 @@ CREATE TABLE REG_PLUGIN_MEMBER (
 
 -- The programs look names up as RTRIM(NAME) within a message set. MariaDB
 -- has no expression index: an invisible generated column holds RTRIM(NAME)
--- and is indexed instead. Servers from 11.8 match the expression to it;
--- older ones (EXPLAIN shows a search by PROJECT only) read the rows of the
--- set, found through the PROJECT key.
+-- and is indexed instead. Servers before 11.8 use the index only when a query
+-- names the column, so the importers look for these columns, defined so, and
+-- name them in their lookups where they are.
 ALTER TABLE M_ELEMENT ADD COLUMN NAME_RTRIM VARCHAR(254) AS (RTRIM(NAME)) VIRTUAL INVISIBLE;
 CREATE INDEX M_ELEMENT_NAME_IX ON M_ELEMENT (PROJECT, NAME_RTRIM);
 ALTER TABLE M_TYPE ADD COLUMN NAME_RTRIM VARCHAR(254) AS (RTRIM(NAME)) VIRTUAL INVISIBLE;

@@ -1,0 +1,77 @@
+// What the name lookups compare a name with. MariaDB indexes no expression:
+// its repository tables carry a generated column holding RTRIM(NAME) with an
+// index on it, and servers before 11.8 use that index only when a query names
+// the column. Written as RTRIM(NAME), every lookup of an import would read all
+// the set's rows, and an import would take time growing with the square of
+// its size.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "repository.h"
+#include "statement.h"
+
+namespace repo::detail {
+
+namespace {
+
+bool isMariadb(RepositoryContext& ctx) {
+  char dbms[64] = {};
+  SQLSMALLINT length = 0;
+  if (SQLGetInfo(ctx.dbc.get(), SQL_DBMS_NAME, dbms, sizeof dbms, &length) != SQL_SUCCESS) return false;
+  return std::strstr(dbms, "MariaDB") != nullptr || std::strstr(dbms, "MySQL") != nullptr;
+}
+
+// "rtrim(`NAME`)" as the server shows the definition, in any case and
+// spacing: the column then holds exactly what RTRIM(NAME) gives.
+bool isTrimmedName(std::string expression) {
+  std::erase_if(expression, [](unsigned char c) { return c == '`' || std::isspace(c) != 0; });
+  std::transform(expression.begin(), expression.end(), expression.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return expression == "rtrim(name)";
+}
+
+}  // namespace
+
+void findNameColumns(RepositoryContext& ctx) {
+  ctx.nameColumns = RepositoryContext::NameColumns{};
+  if (!isMariadb(ctx)) return;
+  // Asked quietly: a server that will not tell leaves the lookups as
+  // written, which give the same rows, only slower.
+  OdbcHandle stmt{SQL_HANDLE_STMT};
+  if (SQLAllocHandle(SQL_HANDLE_STMT, ctx.dbc.get(), stmt.out()) != SQL_SUCCESS) return;
+  std::string schema = ctx.prefix();
+  if (!schema.empty()) schema.pop_back();  // the prefix ends with "."
+  std::string sql =
+      "SELECT TABLE_NAME, GENERATION_EXPRESSION FROM information_schema.COLUMNS "
+      "WHERE TABLE_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) AND COLUMN_NAME = 'NAME_RTRIM' "
+      "AND TABLE_NAME IN ('PROJECT', 'M_ELEMENT', 'M_TYPE', 'M_MESSAGE')";
+  SQLLEN schemaLength = static_cast<SQLLEN>(schema.size());
+  if (!SQL_SUCCEEDED(SQLBindParameter(stmt.get(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 64, 0,
+                                      schema.data(), schemaLength, &schemaLength)) ||
+      !SQL_SUCCEEDED(SQLExecDirect(stmt.get(), sqlText(sql), SQL_NTS))) {
+    return;
+  }
+  char table[130] = {};
+  char expression[512] = {};
+  SQLLEN tableInd = 0;
+  SQLLEN expressionInd = 0;
+  SQLBindCol(stmt.get(), 1, SQL_C_CHAR, table, sizeof table, &tableInd);
+  SQLBindCol(stmt.get(), 2, SQL_C_CHAR, expression, sizeof expression, &expressionInd);
+  RepositoryContext::NameColumns found;
+  while (SQL_SUCCEEDED(SQLFetch(stmt.get()))) {
+    if (tableInd == SQL_NULL_DATA || expressionInd == SQL_NULL_DATA || !isTrimmedName(expression)) continue;
+    const std::string_view name(table);
+    const char** column = name == "PROJECT"     ? &found.project
+                          : name == "M_ELEMENT" ? &found.element
+                          : name == "M_TYPE"    ? &found.type
+                          : name == "M_MESSAGE" ? &found.message
+                                                : nullptr;
+    if (column != nullptr) *column = RepositoryContext::NameColumns::kGenerated;
+  }
+  SQLFreeStmt(stmt.get(), SQL_CLOSE);
+  ctx.nameColumns = found;
+}
+
+}  // namespace repo::detail
