@@ -52,7 +52,7 @@ programs=(${BENCH_PROGRAMS:-xsdload dtdload})
 out=$(realpath -m "${BENCH_OUT:-$root/bench/results}")
 mkdir -p "$out"
 data=$out/figures.tsv
-printf "engine\tprogram\tN\timport_s\tfloor_s\tratio\timport_peak_MB\tfloor_peak_MB\n" > "$data"
+printf "engine\tprogram\tN\timport_s\tfloor_s\tratio\timport_peak_MB\tfloor_peak_MB\tround_ratios\n" > "$data"
 pg_mode=${BENCH_PG:-auto}
 work=$(mktemp -d /tmp/mr-bench.XXXXXX)
 # No system driver registrations: Debian's turns psqlODBC's log on process-
@@ -220,12 +220,14 @@ report() {  # PROGRAM N BACKEND
   floor_t[$prog-$backend-$n]=$( [[ $backend == sqlite ]] && echo "$fc" || echo "$fw")
   local ratio
   ratio=$(fmedian "${ratios[@]}")
-  printf "%-8s %-10s %6d %8d %9.3f %9.3f %9.3f %9.3f %7s %8.1f\n" "$prog" "$backend" "$n" "$rows" "$iw" "$fw" \
-    "$ic" "$fc" "$ratio" "$(python3 -c "print($peak / 1024)")"
+  local rounds
+  rounds=$(IFS=,; echo "${ratios[*]}")
+  printf "%-8s %-10s %6d %8d %9.3f %9.3f %9.3f %9.3f %7s %8.1f  %s\n" "$prog" "$backend" "$n" "$rows" "$iw" "$fw" \
+    "$ic" "$fc" "$ratio" "$(python3 -c "print($peak / 1024)")" "$rounds"
   # The chart's data: the time that counts for the engine, and the peaks.
-  printf "%s\t%s\t%d\t%s\t%s\t%s\t%.1f\t%.1f\n" "$backend" "$prog" "$n" "${import_t[$prog-$backend-$n]}" \
+  printf "%s\t%s\t%d\t%s\t%s\t%s\t%.1f\t%.1f\t%s\n" "$backend" "$prog" "$n" "${import_t[$prog-$backend-$n]}" \
     "${floor_t[$prog-$backend-$n]}" "$ratio" "$(python3 -c "print($peak / 1024)")" \
-    "$(python3 -c "print($floor_peak / 1024)")" >> "$data"
+    "$(python3 -c "print($floor_peak / 1024)")" "$rounds" >> "$data"
 }
 
 # The import alone on PostgreSQL through a data source with OPTIONS: its wall
@@ -280,8 +282,8 @@ compare_pg_options() {  # N
 }
 
 header() {
-  printf "%-8s %-10s %6s %8s %9s %9s %9s %9s %7s %8s\n" program backend N rows imp_wall flr_wall imp_cpu \
-    flr_cpu ratio peak_MB
+  printf "%-8s %-10s %6s %8s %9s %9s %9s %9s %7s %8s  %s\n" program backend N rows imp_wall flr_wall imp_cpu \
+    flr_cpu ratio peak_MB rounds
 }
 
 small=${sizes[0]}
