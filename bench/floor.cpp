@@ -319,6 +319,42 @@ void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, const Na
                bool membersAfterElement, const std::string& nextIdText, ConsoleReplay& console, long& rows,
                long& lookups);
 
+// The repository written and how.
+struct Target {
+  const char* dsn;
+  const char* user;
+  const char* password;
+  std::string prefix;
+  std::string set;
+  bool typeLookups;
+  bool membersAfterElement;
+};
+
+// Everything the clock measures, from connect to disconnect; a function of
+// its own so that an instruction count can be limited to it
+// (bench/instructions.sh). False when the target's message set differs.
+[[gnu::noinline]] bool timedWork(const Target& t, const Source& s, ConsoleReplay& console, long& rows,
+                                 long& lookups) {
+  Connection dst;
+  dst.open(t.dsn, t.user, t.password);
+
+  // The context reads and the duplicate check an import starts with.
+  auto key = readRows(dst.dbc, "SELECT PROJECT_KEY, NEXT_ID FROM " + t.prefix + "PROJECT WHERE RTRIM(NAME) = '" + t.set + "'", 2);
+  if (key.empty() || num(key[0][0]) != s.projectKey) {
+    std::fprintf(stderr, "bench_floor: message set %s differs in the target\n", t.set.c_str());
+    return false;
+  }
+  readRows(dst.dbc, "SELECT MAX(ATTR_ID) FROM " + t.prefix + "M_ATTRIBUTE AS S WHERE S.PROJECT = " + std::to_string(s.projectKey), 1);
+  readRows(dst.dbc, "SELECT MAX(ATTR_ID) FROM " + t.prefix + "M_MEMBER_ATTRIBUTE AS S WHERE S.PROJECT = " +
+                        std::to_string(s.projectKey), 1);
+
+  const NameColumns names = nameColumns(dst.dbc);
+  writeRows(dst.dbc, s, t.prefix, names, t.typeLookups, t.membersAfterElement, key[0][1], console, rows, lookups);
+  dst.close(true);
+  console.finish();
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -358,24 +394,9 @@ int main(int argc, char** argv) {
   ConsoleReplay console(linesFrom, linesTo, s.rowCount());
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = cpuSeconds();
-  Connection dst;
-  dst.open(argv[4], argv[5], argv[6]);
-
-  // The context reads and the duplicate check an import starts with.
-  auto key = readRows(dst.dbc, "SELECT PROJECT_KEY, NEXT_ID FROM " + prefix + "PROJECT WHERE RTRIM(NAME) = '" + set + "'", 2);
-  if (key.empty() || num(key[0][0]) != s.projectKey) {
-    std::fprintf(stderr, "bench_floor: message set %s differs in the target\n", set.c_str());
-    return 2;
-  }
-  readRows(dst.dbc, "SELECT MAX(ATTR_ID) FROM " + prefix + "M_ATTRIBUTE AS S WHERE S.PROJECT = " + std::to_string(s.projectKey), 1);
-  readRows(dst.dbc, "SELECT MAX(ATTR_ID) FROM " + prefix + "M_MEMBER_ATTRIBUTE AS S WHERE S.PROJECT = " +
-                        std::to_string(s.projectKey), 1);
-
   long rows = 0, lookups = 0;
-  const NameColumns names = nameColumns(dst.dbc);
-  writeRows(dst.dbc, s, prefix, names, typeLookups, membersAfterElement, key[0][1], console, rows, lookups);
-  dst.close(true);
-  console.finish();
+  const Target target{argv[4], argv[5], argv[6], prefix, set, typeLookups, membersAfterElement};
+  if (!timedWork(target, s, console, rows, lookups)) return 2;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("floor_seconds=%.3f cpu_seconds=%.3f rows=%ld lookups=%ld lines=%zu\n", seconds,
               cpuSeconds() - cpuStart, rows, lookups, console.lineCount());

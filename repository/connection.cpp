@@ -5,6 +5,7 @@
 
 #include "odbc/diag_messages.h"
 #include "repository.h"
+#include "statement.h"
 
 namespace repo {
 
@@ -53,6 +54,17 @@ void RepositoryContext::startOver() {
   fresh->timestamp = std::move(keptTimestamp);
 }
 
+namespace detail {
+
+bool isMariadb(RepositoryContext& ctx) {
+  char dbms[64] = {};
+  SQLSMALLINT length = 0;
+  if (SQLGetInfo(ctx.dbc.get(), SQL_DBMS_NAME, dbms, sizeof dbms, &length) != SQL_SUCCESS) return false;
+  return std::strstr(dbms, "MariaDB") != nullptr || std::strstr(dbms, "MySQL") != nullptr;
+}
+
+}  // namespace detail
+
 namespace {
 
 // NOTE: MariaDB's InnoDB at its default REPEATABLE READ locks every PROJECT
@@ -61,10 +73,7 @@ namespace {
 // set's row only and lets the context read see what the import before it
 // committed. Other engines keep their own default.
 SQLRETURN readCommittedOnMariadb(RepositoryContext& ctx) {
-  char dbms[64] = {};
-  SQLSMALLINT length = 0;
-  if (SQLGetInfo(ctx.dbc.get(), SQL_DBMS_NAME, dbms, sizeof dbms, &length) != SQL_SUCCESS) return SQL_SUCCESS;
-  if (std::strstr(dbms, "MariaDB") == nullptr && std::strstr(dbms, "MySQL") == nullptr) return SQL_SUCCESS;
+  if (!detail::isMariadb(ctx)) return SQL_SUCCESS;
   const SQLRETURN rc = SQLSetConnectAttr(ctx.dbc.get(), SQL_ATTR_TXN_ISOLATION,
                                          reinterpret_cast<SQLPOINTER>(SQL_TXN_READ_COMMITTED), SQL_IS_UINTEGER);
   reportConnError(ctx, rc, "SQLSetConnectAttr(read_committed)", "connectToKEL");

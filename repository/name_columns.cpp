@@ -6,7 +6,6 @@
 // its size.
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <string>
 
 #include "repository.h"
@@ -15,13 +14,6 @@
 namespace repo::detail {
 
 namespace {
-
-bool isMariadb(RepositoryContext& ctx) {
-  char dbms[64] = {};
-  SQLSMALLINT length = 0;
-  if (SQLGetInfo(ctx.dbc.get(), SQL_DBMS_NAME, dbms, sizeof dbms, &length) != SQL_SUCCESS) return false;
-  return std::strstr(dbms, "MariaDB") != nullptr || std::strstr(dbms, "MySQL") != nullptr;
-}
 
 // "rtrim(`NAME`)" as the server shows the definition, in any case and
 // spacing: the column then holds exactly what RTRIM(NAME) gives.
