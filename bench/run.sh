@@ -24,7 +24,7 @@
 # BENCH_SIZES, BENCH_REPEAT (rounds of import and floor per size, default 3;
 # the times shown are the fastest, the ratio is the median of the rounds),
 # BENCH_PG_REPEAT (the same on PostgreSQL, default 3), BENCH_MARIADB_REPEAT
-# (on MariaDB, default 1), BENCH_PROGRAMS (default "xsdload dtdload"),
+# (on MariaDB and Galera, default 3), BENCH_PROGRAMS (default "xsdload dtdload"),
 # BENCH_SQLITE=no leaves out SQLite, BENCH_PG, BENCH_PG_OPTIONS=no leaves out
 # the comparison of options, BENCH_OUT (where the chart and its numbers go,
 # default bench/results),
@@ -37,7 +37,7 @@ bin=$build/bin
 sizes=(${BENCH_SIZES:-500 2000 8000})
 repeat=${BENCH_REPEAT:-3}
 pg_repeat=${BENCH_PG_REPEAT:-3}
-mariadb_repeat=${BENCH_MARIADB_REPEAT:-1}
+mariadb_repeat=${BENCH_MARIADB_REPEAT:-3}
 mariadb_mode=${BENCH_MARIADB:-auto}
 mariadb_state=
 galera_mode=${BENCH_GALERA:-auto}
