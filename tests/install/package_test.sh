@@ -32,7 +32,8 @@ for driver in libsqliteodbc odbc-postgresql odbc-mariadb; do
 done
 
 # lintian refuses nothing for root, but says so; its own tags are what count.
-lintian --tag-display-limit 0 "$deb" >"$work/lintian.out" 2>&1
+# Its temporary files (a cache of ELF data) go to the test's own folder.
+TMPDIR=$work lintian --tag-display-limit 0 "$deb" >"$work/lintian.out" 2>&1
 lintian_status=$?
 grep -E '^[EWI]: ' "$work/lintian.out" | sort -u
 if grep -q '^E: ' "$work/lintian.out"; then fail "lintian reports errors"; fi
