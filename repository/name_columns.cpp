@@ -62,7 +62,6 @@ void findNameColumns(RepositoryContext& ctx) {
                                                 : nullptr;
     if (column != nullptr) *column = RepositoryContext::NameColumns::kGenerated;
   }
-  SQLFreeStmt(stmt.get(), SQL_CLOSE);
   ctx.nameColumns = found;
 }
 

@@ -18,8 +18,8 @@ class MariadbNameIndexTest : public MariadbTest {
  protected:
   std::string p() { return repo().prefix(); }
 
-  // Root "doc" holding kElements new simple elements; each is looked up
-  // once and not found.
+  // Root "doc" holding kElements simple elements, each looked up once by
+  // name: new in the first import, found in the next.
   std::string writeSchema() {
     std::string xsd =
         "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\n"
