@@ -114,20 +114,36 @@ const char* kindWord(int kind) {
   }
 }
 
-// The declaration among first..last that `redefinition` redefines: the
-// same name, and a simple or complex type for a type, a group for a group,
-// an attributeGroup for an attributeGroup; 0 when there is none.
-int findRedefined(const std::vector<XmlTag>& tags, int first, int last, int redefinition) {
-  auto isType = [](int kind) { return kind == tag::kSimpleType || kind == tag::kComplexType; };
-  const XmlTag& d = tags[static_cast<std::size_t>(redefinition)];
-  for (int c = first; c != 0; c = tags[static_cast<std::size_t>(c)].nextSibling) {
-    const XmlTag& t = tags[static_cast<std::size_t>(c)];
-    const bool sameKind = isType(d.elemType) ? isType(t.elemType) : t.elemType == d.elemType;
-    if (sameKind && t.name == d.name && d.name != 0) return c;
-    if (c == last) break;
+// The declarations among first..last that a redefinition may replace, by
+// kind and name: simple and complex types share one kind, as a type of one
+// name may be redefined as the other. The first declaration of a name wins.
+class RedefinableDecls {
+ public:
+  RedefinableDecls(const std::vector<XmlTag>& tags, int first, int last) {
+    for (int c = first; c != 0; c = tags[static_cast<std::size_t>(c)].nextSibling) {
+      const XmlTag& t = tags[static_cast<std::size_t>(c)];
+      if (t.name != 0) byKindName_.try_emplace(key(t), c);
+      if (c == last) break;
+    }
   }
-  return 0;
-}
+  // The declaration that `redefinition` replaces; 0 when there is none.
+  int find(const XmlTag& redefinition) const {
+    const int kind = redefinition.elemType;
+    if (redefinition.name == 0 || (kind != tag::kSimpleType && kind != tag::kComplexType && kind != tag::kGroup &&
+                                   kind != tag::kAttributeGroup)) {
+      return 0;
+    }
+    auto it = byKindName_.find(key(redefinition));
+    return it == byKindName_.end() ? 0 : it->second;
+  }
+
+ private:
+  static long long key(const XmlTag& t) {
+    const int kind = t.elemType == tag::kSimpleType ? tag::kComplexType : t.elemType;
+    return static_cast<long long>(t.name) * 256 + kind;
+  }
+  std::unordered_map<long long, int> byKindName_;
+};
 
 // The local part of a reference as written (after its first colon).
 std::string_view localPart(std::string_view ref) {
@@ -321,8 +337,9 @@ void insertRedefineEntries(XsdRun& run, int redefineId, int lastRedefinition, co
   const int firstRedefinition = lastRedefinition == 0 ? 0 : at(redefineId).firstChild;
   if (lastRedefinition != 0) at(lastRedefinition).nextSibling = 0;
 
+  const RedefinableDecls originals(tags, first, last);
   for (int d = firstRedefinition; d != 0; d = at(d).nextSibling) {
-    const int original = findRedefined(tags, first, last, d);
+    const int original = originals.find(at(d));
     if (original == 0) {
       rs.con.print("*****Error - redefined %s %s not found in %s\n", kindWord(at(d).elemType), rs.names.at(at(d).name),
                    path.c_str());
