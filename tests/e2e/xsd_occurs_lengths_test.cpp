@@ -145,21 +145,21 @@ TEST_P(XsdOccursLengthsTest, EveryFacetIsReadAndLengthsFollowThemOnlyWhenAsked) 
   EXPECT_EQ(lengths(second()), kFacetLengths);
 }
 
-TEST_P(XsdOccursLengthsTest, RedefinedComplexTypeGroupAndSimpleTypeReplaceTheirOriginals) {
+TEST_P(XsdOccursLengthsTest, RedefinedTypesAndGroupsReplaceTheirOriginals) {
   const std::vector<e2e::FileSpec> files = {{"redefine_base.xsd", readText(fixture("redefine_base.xsd"))},
                                             {"redefine.xsd", readText(fixture("redefine.xsd"))}};
   e2e::RunResult r = import("ROOTELEMENT=party\nLENGTHS=Y\n", "redefine.xsd", {}, files);
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out.find("\n*****"), std::string::npos) << r.out;
   // home, declared in the redefined file, has the redefined Address; the
-  // group and the simple type are their redefinitions, built on the originals.
-  EXPECT_EQ(membersOf("party_ANON_TYPE"), (Rows{{"home", "0", "0"}, {"phone", "0", "0"}, {"email", "0", "0"},
-                                                {"code", "0", "0"}}));
+  // groups and the simple type are their redefinitions, built on the originals.
+  EXPECT_EQ(membersOf("party_ANON_TYPE"), (Rows{{"created", "0", "0"}, {"by", "0", "0"}, {"home", "0", "0"},
+                                                {"phone", "0", "0"}, {"email", "0", "0"}, {"code", "0", "0"}}));
   EXPECT_EQ(membersOf("Address_TYPE"), (Rows{{"street", "0", "0"}, {"city", "0", "0"}, {"country", "0", "0"}}));
   EXPECT_EQ(query(sql(repo(), "SELECT NAME FROM %M_TYPE WHERE PROJECT = 101 ORDER BY ID_VALUE")),
             (Rows{{"party_MSG_TYPE"}, {"party_ANON_TYPE"}, {"Address_TYPE"}}));
   EXPECT_EQ(lengths(), (Rows{{"street", "254"}, {"city", "254"}, {"country", "254"}, {"phone", "254"},
-                             {"email", "254"}, {"code", "4"}}));
+                             {"email", "254"}, {"code", "4"}, {"created", "254"}, {"by", "254"}}));
 
   // A redefinition of what the file does not declare.
   const std::string bad =
