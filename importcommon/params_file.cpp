@@ -82,6 +82,8 @@ enum class SwitchKey {
   IgnoreBadNames,
   ReadPublic,
   Recursive,
+  Occurs,
+  Lengths,
 };
 
 struct SwitchSetting {
@@ -106,6 +108,8 @@ constexpr SwitchSetting kSwitchSettings[] = {
     {"IGNOREBADNAMES", SwitchKey::IgnoreBadNames, &RunParameters::ignoreBadNames, false, true},
     {"READPUBLIC", SwitchKey::ReadPublic, &RunParameters::readPublic, false, true},
     {"RECURSIVE", SwitchKey::Recursive, &RunParameters::recursive, false, true},
+    {"OCCURS", SwitchKey::Occurs, &RunParameters::occurs, true, false},
+    {"LENGTHS", SwitchKey::Lengths, &RunParameters::lengths, true, false},
 };
 
 void printBadSwitch(RunState& rs, SwitchKey id, const char* value) {
@@ -149,6 +153,12 @@ void printBadSwitch(RunState& rs, SwitchKey id, const char* value) {
       break;
     case SwitchKey::Recursive:
       rs.con.print("Unrecognized value for Recursive parameter - %s\n", value);
+      break;
+    case SwitchKey::Occurs:
+      rs.con.print("Unrecognized value for Occurs parameter - %s\n", value);
+      break;
+    case SwitchKey::Lengths:
+      rs.con.print("Unrecognized value for Lengths parameter - %s\n", value);
       break;
   }
 }

@@ -33,6 +33,8 @@ struct RunParameters {
   bool usePrefixes = false;
   bool insertXmlns = false;
   bool showSchema = false;
+  bool occurs = false;   // OCCURS: member indicators follow the schema's occurrences
+  bool lengths = false;  // LENGTHS: length rows hold the facets' maximum length
   // dtdload only.
   bool showDtdNames = false;
   bool ignoreFixAttrs = false;

@@ -56,7 +56,7 @@ int createType(RepositoryContext& ctx, const char* name) {
   return id;
 }
 
-int createLength(RepositoryContext& ctx, const char* name) {
+int createLength(RepositoryContext& ctx, const char* name, int maxLength) {
   common::RunState& rs = ctx.rs;
   if (tracing(ctx)) rs.con.print("==> createLength %s\n", name);
   const int id = ctx.nextElementId;
@@ -69,18 +69,36 @@ int createLength(RepositoryContext& ctx, const char* name) {
   std::string& rowName = ctx.rowText;
   componentRowNameInto(ctx, name, "_LEN", rowName);
   SQLINTEGER idValue = id;
-  const std::string& sql = detail::runText(ctx, detail::RunText::Length, [&] {
-    return format(
-      "INSERT INTO %sM_LENGTH (PROJECT, ID_VALUE, IDENTIFIER, MAX_LENGTH, NAME, CREATE_DATE, LAST_MOD_DATE, "
-      "DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS, DESCOPED_IND) "
-      "VALUES (%d, ?, ?, 254, ?, '%s', '%s', %d, %d, 0, 0)",
-      ctx.prefix().c_str(), ctx.projectKey, ctx.timestamp.c_str(), ctx.timestamp.c_str(), ctx.projectKey,
-      ctx.projectKey);
-  });
-  detail::prepare(ctx, sql, "SQLPrepare", "createLength");
-  detail::bindInt(ctx, 1, idValue, "SQLBindParameter1", "createLength");
-  bool bound = detail::bindText(ctx, 2, rowName, "SQLBindParameter2", "createLength");
-  bound = detail::bindText(ctx, 3, rowName, "SQLBindParameter3", "createLength") && bound;
+  SQLINTEGER lengthValue = maxLength;
+  bool bound = true;
+  if (maxLength == 254) {
+    const std::string& sql = detail::runText(ctx, detail::RunText::Length, [&] {
+      return format(
+        "INSERT INTO %sM_LENGTH (PROJECT, ID_VALUE, IDENTIFIER, MAX_LENGTH, NAME, CREATE_DATE, LAST_MOD_DATE, "
+        "DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS, DESCOPED_IND) "
+        "VALUES (%d, ?, ?, 254, ?, '%s', '%s', %d, %d, 0, 0)",
+        ctx.prefix().c_str(), ctx.projectKey, ctx.timestamp.c_str(), ctx.timestamp.c_str(), ctx.projectKey,
+        ctx.projectKey);
+    });
+    detail::prepare(ctx, sql, "SQLPrepare", "createLength");
+    detail::bindInt(ctx, 1, idValue, "SQLBindParameter1", "createLength");
+    bound = detail::bindText(ctx, 2, rowName, "SQLBindParameter2", "createLength");
+    bound = detail::bindText(ctx, 3, rowName, "SQLBindParameter3", "createLength") && bound;
+  } else {
+    const std::string& sql = detail::runText(ctx, detail::RunText::LengthSized, [&] {
+      return format(
+        "INSERT INTO %sM_LENGTH (PROJECT, ID_VALUE, IDENTIFIER, MAX_LENGTH, NAME, CREATE_DATE, LAST_MOD_DATE, "
+        "DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS, DESCOPED_IND) "
+        "VALUES (%d, ?, ?, ?, ?, '%s', '%s', %d, %d, 0, 0)",
+        ctx.prefix().c_str(), ctx.projectKey, ctx.timestamp.c_str(), ctx.timestamp.c_str(), ctx.projectKey,
+        ctx.projectKey);
+    });
+    detail::prepare(ctx, sql, "SQLPrepare", "createLength");
+    detail::bindInt(ctx, 1, idValue, "SQLBindParameter1", "createLength");
+    bound = detail::bindText(ctx, 2, rowName, "SQLBindParameter2", "createLength");
+    detail::bindInt(ctx, 3, lengthValue, "SQLBindParameter3", "createLength");
+    bound = detail::bindText(ctx, 4, rowName, "SQLBindParameter4", "createLength") && bound;
+  }
   const SQLRETURN closeRc = detail::executeAndClose(ctx, bound && idOk, "SQLExecute", "SQLFreeStmt", "createLength");
   ctx.nextElementId = detail::nextAfter(ctx.nextElementId);
 

@@ -283,7 +283,9 @@ inline void endTransaction(RepositoryContext& ctx, const char* /*mainName*/) { e
 
 // Each returns the identifier it consumed, whether or not the row was written.
 int createType(RepositoryContext& ctx, const char* name);
-int createLength(RepositoryContext& ctx, const char* name);
+// MAX_LENGTH is maxLength; the statement for any other value than the
+// default 254 binds it.
+int createLength(RepositoryContext& ctx, const char* name, int maxLength = 254);
 int createElement(RepositoryContext& ctx, const char* name, int typeId, int lengthId);
 // dtdload registers typeMemberKey() first and writes nothing once errSw is set.
 void createTypeMember(RepositoryContext& ctx, int typeId, int childId, std::int16_t seqNum,

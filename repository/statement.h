@@ -49,6 +49,7 @@ void bindShort(RepositoryContext& ctx, SQLUSMALLINT number, SQLSMALLINT& value, 
 enum class RunText {
   Type,
   Length,
+  LengthSized,
   Element,
   TypeMember,
   MemberAttr,

@@ -7,6 +7,7 @@
 
 #include "child_rules.h"
 #include "derivation.h"
+#include "facets.h"
 #include "resolution.h"
 #include "schema_model.h"
 #include "vocabulary.h"
@@ -35,16 +36,22 @@ const char* kindWord(int kind) {
 }
 
 // Opens the cycle scope of one type: declarations walked into enclosing
-// types may legitimately be walked again into this one.
+// types may legitimately be walked again into this one. The type's members
+// owe nothing to the groups around the element that led to it.
 class TypeScope {
  public:
-  TypeScope(XsdRun& run, int xmlId) : walk_(run.model.walk), saved_(walk_.barrier) {
+  TypeScope(XsdRun& run, int xmlId)
+      : walk_(run.model.walk), saved_(walk_.barrier), optional_(walk_.optional), repeated_(walk_.repeated) {
     walk_.barrier = walk_.active.size();
     walk_.active.push_back(xmlId);
+    walk_.optional = false;
+    walk_.repeated = false;
   }
   ~TypeScope() {
     walk_.active.pop_back();
     walk_.barrier = saved_;
+    walk_.optional = optional_;
+    walk_.repeated = repeated_;
   }
   TypeScope(const TypeScope&) = delete;
   TypeScope& operator=(const TypeScope&) = delete;
@@ -52,7 +59,61 @@ class TypeScope {
  private:
   WalkState& walk_;
   std::size_t saved_;
+  bool optional_;
+  bool repeated_;
 };
+
+bool repeats(int maxOccurs) { return maxOccurs > 1 || maxOccurs == -1; }
+
+// The particles that a choice chooses between.
+int branchCount(XsdRun& run, int choiceId) {
+  int n = 0;
+  for (int c = tagAt(run, choiceId).firstChild; c != 0; c = tagAt(run, c).nextSibling) {
+    const int kind = tagAt(run, c).elemType;
+    if (kind == kinds::kElement || kind == kinds::kGroup || kind == kinds::kSequence || kind == kinds::kChoice ||
+        kind == kinds::kAny) {
+      ++n;
+    }
+  }
+  return n;
+}
+
+// The occurrence that a model group or group reference lends the particles
+// inside it, for as long as they are walked.
+class OccursScope {
+ public:
+  OccursScope(XsdRun& run, int groupId, bool choice)
+      : walk_(run.model.walk), optional_(walk_.optional), repeated_(walk_.repeated) {
+    const XmlTag& g = tagAt(run, groupId);
+    if (g.minOccurs == 0 || (choice && branchCount(run, groupId) > 1)) walk_.optional = true;
+    if (repeats(g.maxOccurs)) walk_.repeated = true;
+  }
+  ~OccursScope() {
+    walk_.optional = optional_;
+    walk_.repeated = repeated_;
+  }
+  OccursScope(const OccursScope&) = delete;
+  OccursScope& operator=(const OccursScope&) = delete;
+
+ private:
+  WalkState& walk_;
+  bool optional_;
+  bool repeated_;
+};
+
+// Records on the member just appended what the schema says of its use.
+void markLastMember(XsdRun& run, bool mandatory, bool repeat) {
+  TypeEntryEntry& member = run.model.typeEntries.back();
+  member.mandatory = mandatory;
+  member.repeat = repeat;
+}
+
+// The length a simple use asks of its row: the facets' bound, or the
+// default where there is none or it is larger.
+int lengthOfUse(int bound) { return bound < 0 || bound > kDefaultMaxLength ? kDefaultMaxLength : bound; }
+
+// A shared row holds the longest value any of its uses allows.
+void widenMaxLength(int& maxLength, int bound) { maxLength = std::max(maxLength, lengthOfUse(bound)); }
 
 }  // namespace
 
@@ -162,6 +223,7 @@ void processSequence(XsdRun& run, int seqId, int typeId) {
   const bool trace = run.rs.parms.trace;
   if (trace) con.print("==> processSequence: seqId=%d, typeId=%d\n", seqId, typeId);
   DepthGuard depth(run, seqId);
+  OccursScope occurs(run, seqId, false);
   if (depth.ok()) walkChildren(run, ChildrenOf::Sequence, seqId, typeId);
   if (trace) con.print("<== processSequence: seqId=%d, typeId=%d\n", seqId, typeId);
 }
@@ -172,6 +234,7 @@ void processChoice(XsdRun& run, int choiceId, int typeId) {
   const bool trace = run.rs.parms.trace;
   if (trace) con.print("==> processChoice: choiceId=%d, typeId=%d\n", choiceId, typeId);
   DepthGuard depth(run, choiceId);
+  OccursScope occurs(run, choiceId, true);
   if (depth.ok()) walkChildren(run, ChildrenOf::Choice, choiceId, typeId);
   if (trace) con.print("<== processChoice: choiceId=%d, typeId=%d\n", choiceId, typeId);
 }
@@ -182,6 +245,7 @@ void processAll(XsdRun& run, int allId, int typeId) {
   const bool trace = run.rs.parms.trace;
   if (trace) con.print("==> processAll: allId=%d, typeId=%d\n", allId, typeId);
   DepthGuard depth(run, allId);
+  OccursScope occurs(run, allId, false);
   if (depth.ok()) walkChildren(run, ChildrenOf::All, allId, typeId);
   if (trace) con.print("<== processAll: allId=%d, typeId=%d\n", allId, typeId);
 }
@@ -202,6 +266,8 @@ void processGroup(XsdRun& run, int xmlId, int typeId) {
   }
   if (depth.ok() && defId != 0) {
     CycleGuard cycle(run, defId, xmlId);
+    // The reference's occurrence is the group's.
+    OccursScope occurs(run, xmlId, false);
     if (cycle.ok()) walkChildren(run, ChildrenOf::Group, defId, typeId, xmlId);
   }
   if (trace) con.print("<== processGroup: XMLid=%d\n", xmlId);
@@ -237,8 +303,11 @@ int elementBody(XsdRun& run, int xmlId, int typeId) {
   row().minOccurs = tagAt(run, xmlId).minOccurs;
   row().maxOccurs = tagAt(run, xmlId).maxOccurs;
   createTypeEntryEntry(run, typeId, kElementMember, elemId);
+  const WalkState& walk = run.model.walk;
+  markLastMember(run, row().minOccurs >= 1 && !walk.optional, repeats(row().maxOccurs) || walk.repeated);
   if (datatype != 0) {
     row().datatype = static_cast<std::uint8_t>(datatype);
+    widenMaxLength(row().maxLength, kNoMaxLength);
     return elemId;
   }
   const int declName = tagAt(run, declId).name;
@@ -251,8 +320,10 @@ int elementBody(XsdRun& run, int xmlId, int typeId) {
   }
   const int kind = tagAt(run, typeDecl).elemType;
   if (kind == kinds::kSimpleType) {
-    const int simple = processSimpleType(run, typeDecl);
+    SimpleFacets facets;
+    const int simple = processSimpleType(run, typeDecl, &facets);
     row().datatype = static_cast<std::uint8_t>(simple);
+    widenMaxLength(row().maxLength, maxLengthOf(facets, simple));
     if (simple == 0) {
       con.print("*****Error - no base type for SimpleType %d\n", typeDecl);
       run.rs.setError();
@@ -293,8 +364,10 @@ int attrBody(XsdRun& run, int xmlId, int typeId) {
   auto& con = run.rs.con;
   int declId = xmlId;
   const int ref = tagAt(run, xmlId).ref;
+  const bool required = (tagAt(run, xmlId).flags & flag::kUseRequired) != 0;
   if (const int xmlName = ref != 0 ? xmlNamespaceAttribute(run, ref, xmlId) : 0; xmlName != 0) {
     createTypeEntryEntry(run, typeId, kAttributeMember, createAttrEntry(run, xmlName, kDatatypeString));
+    markLastMember(run, required, false);
     return xmlId;
   }
   if (ref != 0) {
@@ -315,6 +388,7 @@ int attrBody(XsdRun& run, int xmlId, int typeId) {
     return declId;
   }
   int datatype = tagAt(run, declId).datatype;
+  int bound = kNoMaxLength;
   if (datatype == 0) {
     const int typeName = tagAt(run, declId).typeName;
     if (typeName == 0 && tagAt(run, declId).firstChild == 0) {
@@ -327,7 +401,9 @@ int attrBody(XsdRun& run, int xmlId, int typeId) {
         run.rs.setError();
         return declId;
       }
-      datatype = processSimpleType(run, typeDecl);
+      SimpleFacets facets;
+      datatype = processSimpleType(run, typeDecl, &facets);
+      bound = maxLengthOf(facets, datatype);
       if (datatype == 0) {
         con.print("*****Error - no base type for attribute %s\n", nameOf(run, name));
         run.rs.setError();
@@ -335,7 +411,9 @@ int attrBody(XsdRun& run, int xmlId, int typeId) {
     }
   }
   const int attrId = createAttrEntry(run, name, datatype);
+  run.model.attributes[static_cast<std::size_t>(attrId)].maxLength = lengthOfUse(bound);
   createTypeEntryEntry(run, typeId, kAttributeMember, attrId);
+  markLastMember(run, required, false);
   return declId;
 }
 

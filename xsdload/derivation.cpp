@@ -4,6 +4,7 @@
 
 #include "child_rules.h"
 #include "content_walk.h"
+#include "facets.h"
 #include "resolution.h"
 #include "vocabulary.h"
 #include "xsd_run.h"
@@ -149,7 +150,7 @@ int processSimpleExtension(XsdRun& run, int extendId, int typeId) {
 namespace {
 
 // processSimpleType after its entry line.
-int simpleTypeBody(XsdRun& run, int xmlTypeId) {
+int simpleTypeBody(XsdRun& run, int xmlTypeId, SimpleFacets* facets) {
   auto& con = run.rs.con;
   int restriction = 0;
   bool listOrUnion = false;
@@ -162,12 +163,16 @@ int simpleTypeBody(XsdRun& run, int xmlTypeId) {
     listOrUnion = listOrUnion || kind == kinds::kList || kind == kinds::kUnion;
   }
   // A list or a union is text like any simple value: a string.
-  if (restriction == 0 && listOrUnion) return kDatatypeString;
+  if (restriction == 0 && listOrUnion) {
+    if (facets != nullptr) facets->listOrUnion = true;
+    return kDatatypeString;
+  }
   if (restriction == 0) {
     con.print("*****Error - no restriction element for simpleType %d\n", xmlTypeId);
     run.rs.setError();
     return 0;
   }
+  if (facets != nullptr) collectFacets(run, restriction, *facets);
   const XmlTag& r = tagAt(run, restriction);
   if (r.baseDatatype != 0) return r.baseDatatype;
   const int baseName = r.baseName;
@@ -175,7 +180,7 @@ int simpleTypeBody(XsdRun& run, int xmlTypeId) {
     // Without a base the restriction derives from the anonymous simpleType
     // it holds.
     for (int c = r.firstChild; c != 0; c = tagAt(run, c).nextSibling) {
-      if (tagAt(run, c).elemType == kinds::kSimpleType) return processSimpleType(run, c);
+      if (tagAt(run, c).elemType == kinds::kSimpleType) return processSimpleType(run, c, facets);
     }
   }
   const int baseId = findTypeIdFromName(run, restriction, baseName);
@@ -184,12 +189,12 @@ int simpleTypeBody(XsdRun& run, int xmlTypeId) {
     run.rs.setError();
     return 0;
   }
-  return processSimpleType(run, baseId);
+  return processSimpleType(run, baseId, facets);
 }
 
 }  // namespace
 
-int processSimpleType(XsdRun& run, int xmlTypeId) {
+int processSimpleType(XsdRun& run, int xmlTypeId, SimpleFacets* facets) {
   auto& con = run.rs.con;
   const bool trace = run.rs.parms.trace;
   if (trace) con.print("==> processSimpleType: XMLtypeId=%d\n", xmlTypeId);
@@ -197,7 +202,7 @@ int processSimpleType(XsdRun& run, int xmlTypeId) {
   int datatype = 0;
   if (depth.ok()) {
     CycleGuard self(run, xmlTypeId, xmlTypeId, CycleGuard::Chain::SimpleType);
-    if (self.ok()) datatype = simpleTypeBody(run, xmlTypeId);
+    if (self.ok()) datatype = simpleTypeBody(run, xmlTypeId, facets);
   }
   if (trace) con.print("<== processSimpleType for XMLtypeId %d returned %d\n", xmlTypeId, datatype);
   return datatype;

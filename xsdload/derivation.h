@@ -5,6 +5,7 @@
 namespace xsd {
 
 struct XsdRun;
+struct SimpleFacets;
 
 void processComplexContent(XsdRun& run, int contentId, int typeId);
 // A restriction copies the base's members; what it writes itself is not read.
@@ -19,6 +20,7 @@ void processSimpleContent(XsdRun& run, int contentId, int typeId);
 int processSimpleRestriction(XsdRun& run, int restrictId, int typeId);
 int processSimpleExtension(XsdRun& run, int extendId, int typeId);
 // The built-in datatype at the root of a chain of simple types; 0 on error.
-int processSimpleType(XsdRun& run, int xmlTypeId);
+// With `facets` given, the facets met along the chain are added to it.
+int processSimpleType(XsdRun& run, int xmlTypeId, SimpleFacets* facets = nullptr);
 
 }  // namespace xsd

@@ -79,6 +79,101 @@ bool allocateText(XsdRun& run, common::SourceText& text, long size) {
   return text.allocate(length, kTextTail);
 }
 
+// Puts the sibling chain first..last where tag `placeId` stands among its
+// siblings, under its parent.
+void spliceInPlaceOf(std::vector<XmlTag>& tags, int placeId, int first, int last) {
+  auto at = [&tags](int id) -> XmlTag& { return tags[static_cast<std::size_t>(id)]; };
+  const int parent = at(placeId).parent;
+  for (int c = first; c != 0; c = at(c).nextSibling) {
+    at(c).parent = parent;
+    if (c == last) break;
+  }
+  const int next = at(placeId).nextSibling;
+  const int prev = at(placeId).prevSibling;
+  at(last).nextSibling = next;
+  if (next != 0) {
+    at(next).prevSibling = last;
+  } else {
+    at(parent).lastChild = last;
+  }
+  at(first).prevSibling = prev;
+  if (prev != 0) {
+    at(prev).nextSibling = first;
+  } else {
+    at(parent).firstChild = first;
+  }
+}
+
+const char* kindWord(int kind) {
+  switch (kind) {
+    case tag::kSimpleType: return "simpleType";
+    case tag::kComplexType: return "complexType";
+    case tag::kGroup: return "group";
+    case tag::kAttributeGroup: return "attributeGroup";
+    default: return "declaration";
+  }
+}
+
+// The declarations among first..last that a redefinition may replace, by
+// kind and name: simple and complex types share one kind, as a type of one
+// name may be redefined as the other. The first declaration of a name wins.
+class RedefinableDecls {
+ public:
+  RedefinableDecls(const std::vector<XmlTag>& tags, int first, int last) {
+    for (int c = first; c != 0; c = tags[static_cast<std::size_t>(c)].nextSibling) {
+      const XmlTag& t = tags[static_cast<std::size_t>(c)];
+      if (t.name != 0) byKindName_.try_emplace(key(t), c);
+      if (c == last) break;
+    }
+  }
+  // The declaration that `redefinition` replaces; 0 when there is none.
+  int find(const XmlTag& redefinition) const {
+    const int kind = redefinition.elemType;
+    if (redefinition.name == 0 || (kind != tag::kSimpleType && kind != tag::kComplexType && kind != tag::kGroup &&
+                                   kind != tag::kAttributeGroup)) {
+      return 0;
+    }
+    auto it = byKindName_.find(key(redefinition));
+    return it == byKindName_.end() ? 0 : it->second;
+  }
+
+ private:
+  static long long key(const XmlTag& t) {
+    const int kind = t.elemType == tag::kSimpleType ? tag::kComplexType : t.elemType;
+    return static_cast<long long>(t.name) * 256 + kind;
+  }
+  std::unordered_map<long long, int> byKindName_;
+};
+
+// The local part of a reference as written (after its first colon).
+std::string_view localPart(std::string_view ref) {
+  const std::size_t colon = ref.find(':');
+  return colon == std::string_view::npos ? ref : ref.substr(colon + 1);
+}
+
+// Points the references of redefinition `id` to its own name at `hidden`:
+// the base of a type's restriction or extension, the ref of a group or
+// attributeGroup inside a group or attributeGroup of that name.
+void renameSelfReferences(XsdRun& run, int id, int kind, int name, int hidden) {
+  std::vector<int> pending{id};
+  const std::string_view own = run.rs.names.at(name);
+  while (!pending.empty()) {
+    const int t = pending.back();
+    pending.pop_back();
+    XmlTag& row = run.xml.tags[static_cast<std::size_t>(t)];
+    const bool typeBase = (kind == tag::kSimpleType || kind == tag::kComplexType) &&
+                          (row.elemType == tag::kRestriction || row.elemType == tag::kExtension);
+    if (typeBase && row.baseName == name) row.baseName = hidden;
+    if ((kind == tag::kGroup || kind == tag::kAttributeGroup) && row.elemType == kind && row.ref != 0 &&
+        localPart(run.rs.names.at(row.ref)) == own) {
+      row.ref = hidden;
+    }
+    for (int c = row.firstChild; c != 0; c = run.xml.tags[static_cast<std::size_t>(c)].nextSibling) {
+      pending.push_back(c);
+    }
+  }
+}
+
 struct IncludeContext {
   XsdRun& run;
   FileChains chains;
@@ -90,6 +185,7 @@ void processOne(IncludeContext& ctx, int tagId) {
   common::RunState& rs = run.rs;
   const XmlTag tagRow = run.xml.tags[static_cast<std::size_t>(tagId)];
   const bool isImport = tagRow.elemType == tag::kImport;
+  const bool isRedefine = tagRow.elemType == tag::kRedefine;
   // Copied: the NameTable may grow while the file is scanned.
   const std::string location = rs.names.at(tagRow.schemaLocation);
   if (rs.parms.trace) rs.con.print("==> Include/Import found - schemaLocation %s\n", location.c_str());
@@ -152,6 +248,18 @@ void processOne(IncludeContext& ctx, int tagId) {
     // then reported as not being a schema tag.
     const int lastTop = run.xml.tags[0].lastChild;
     insertImportEntries(run, lastTop == lastTopBefore ? 0 : lastTop, tagId);
+  } else if (isRedefine) {
+    // The file's rows follow the redefinitions among the tag's children.
+    const int lastRedefinition = run.xml.tags[static_cast<std::size_t>(tagId)].lastChild;
+    parseXMLfile(run, text.data(), tagId);
+    const XmlTag& redefine = run.xml.tags[static_cast<std::size_t>(tagId)];
+    const int firstOfFile =
+        lastRedefinition == 0 ? redefine.firstChild : run.xml.tags[static_cast<std::size_t>(lastRedefinition)].nextSibling;
+    if (firstOfFile == 0) {
+      rs.con.print("***** Warning - didn't find any XML tags in file %s\n", path.c_str());
+    } else {
+      insertRedefineEntries(run, tagId, lastRedefinition, path);
+    }
   } else {
     parseXMLfile(run, text.data(), tagId);
     if (run.xml.tags[static_cast<std::size_t>(tagId)].firstChild == 0) {
@@ -178,7 +286,7 @@ void processIncludes(XsdRun& run) {
   // visited too, so nested includes are handled in the same pass.
   for (int r = 1; r <= run.xml.tagCount() && rs.errSw == 0; ++r) {
     const std::uint8_t t = run.xml.tags[static_cast<std::size_t>(r)].elemType;
-    if (t == tag::kInclude || t == tag::kImport) processOne(ctx, r);
+    if (t == tag::kInclude || t == tag::kImport || t == tag::kRedefine) processOne(ctx, r);
   }
 
   if (rs.parms.trace) rs.con.print("<== processIncludes errSw=%d\n", rs.errSw);
@@ -205,29 +313,59 @@ void insertIncludeEntries(XsdRun& run, int includeId) {
     last = at(includeId).lastChild;
   }
 
-  if (first != 0) {
-    const int parent = at(includeId).parent;
-    for (int c = first; c != 0; c = at(c).nextSibling) {
-      at(c).parent = parent;
-      if (c == last) break;
-    }
-    const int next = at(includeId).nextSibling;
-    const int prev = at(includeId).prevSibling;
-    at(last).nextSibling = next;
-    if (next != 0) {
-      at(next).prevSibling = last;
-    } else {
-      at(parent).lastChild = last;
-    }
-    at(first).prevSibling = prev;
-    if (prev != 0) {
-      at(prev).nextSibling = first;
-    } else {
-      at(parent).firstChild = first;
-    }
-  }
+  if (first != 0) spliceInPlaceOf(tags, includeId, first, last);
 
   if (run.rs.parms.trace) run.rs.con.print("<== insertIncludeEntries\n");
+}
+
+void insertRedefineEntries(XsdRun& run, int redefineId, int lastRedefinition, const std::string& path) {
+  std::vector<XmlTag>& tags = run.xml.tags;
+  auto at = [&tags](int id) -> XmlTag& { return tags[static_cast<std::size_t>(id)]; };
+  common::RunState& rs = run.rs;
+  const int firstXml = lastRedefinition == 0 ? at(redefineId).firstChild : at(lastRedefinition).nextSibling;
+  if (rs.parms.trace) {
+    rs.con.print("==> insertRedefineEntries redefineId=%d, firstXML=%d, elemType=%d\n", redefineId, firstXml,
+                 at(firstXml).elemType);
+  }
+  // Part the file's rows from the redefinitions.
+  int first = firstXml;
+  int last = at(redefineId).lastChild;
+  if (at(firstXml).elemType == tag::kSchema) {
+    first = at(firstXml).firstChild;
+    last = at(firstXml).lastChild;
+  }
+  const int firstRedefinition = lastRedefinition == 0 ? 0 : at(redefineId).firstChild;
+  if (lastRedefinition != 0) at(lastRedefinition).nextSibling = 0;
+
+  const RedefinableDecls originals(tags, first, last);
+  for (int d = firstRedefinition; d != 0; d = at(d).nextSibling) {
+    const int original = originals.find(at(d));
+    if (original == 0) {
+      rs.con.print("*****Error - redefined %s %s not found in %s\n", kindWord(at(d).elemType), rs.names.at(at(d).name),
+                   path.c_str());
+      rs.setError();
+      continue;
+    }
+    // The original keeps its content under a name no schema can write;
+    // the redefinition's references to itself are turned to it.
+    const int hidden = storeName(run, std::string(rs.names.at(at(d).name)) + " (redefined)");
+    renameSelfReferences(run, d, at(d).elemType, at(d).name, hidden);
+    at(original).name = hidden;
+  }
+
+  // The included declarations, then the redefinitions, stand where the tag stood.
+  if (first != 0 && firstRedefinition != 0) {
+    at(last).nextSibling = firstRedefinition;
+    at(firstRedefinition).prevSibling = last;
+    last = lastRedefinition;
+  } else if (first == 0) {
+    first = firstRedefinition;
+    last = lastRedefinition;
+  }
+  if (first != 0) spliceInPlaceOf(tags, redefineId, first, last);
+  run.model.decls.clear();
+
+  if (rs.parms.trace) rs.con.print("<== insertRedefineEntries\n");
 }
 
 void insertImportEntries(XsdRun& run, int schemaId, int importId) {

@@ -2,6 +2,8 @@
 // scanned into the XML Tags Table and joined to the tree.
 #pragma once
 
+#include <string>
+
 namespace xsd {
 
 struct XsdRun;
@@ -17,6 +19,13 @@ void processIncludes(XsdRun& run);
 // Moves the declarations scanned under include tag `includeId` into its place
 // among its siblings.
 void insertIncludeEntries(XsdRun& run, int includeId);
+// Puts the declarations scanned under redefine tag `redefineId` (its children
+// after `lastRedefinition`, the last redefinition written in the tag; 0 when
+// there is none) and the redefinitions in its place. Each redefined
+// declaration keeps its content under a hidden name, to which the
+// redefinition's references to itself lead; a redefinition of a name that
+// `path` does not declare prints an error and sets errSw.
+void insertRedefineEntries(XsdRun& run, int redefineId, int lastRedefinition, const std::string& path);
 // Checks the imported file's top-level row `schemaId` (errSw when it is not a
 // schema tag) and gives it the import tag's namespace when it has no target
 // namespace.

@@ -2,6 +2,7 @@
 // the rows that the message set already holds reused by name.
 #include "kel_items.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -11,6 +12,23 @@ namespace xsd {
 namespace {
 
 const char* nameText(const XsdRun& run, int offset) { return run.rs.names.at(offset); }
+
+// MAX_LENGTH of a new length row: 254 unless LENGTHS asks for the facets'.
+int lengthOf(const XsdRun& run, int maxLength) {
+  return run.rs.parms.lengths && maxLength >= 0 ? maxLength : kDefaultMaxLength;
+}
+
+struct Indicators {
+  std::int16_t mandatory;
+  std::int16_t repeat;
+};
+
+// MANDATORY_IND and REPEAT_ITEM_IND of a member: 0 and 0 unless OCCURS asks
+// for the schema's.
+Indicators indicatorsOf(const XsdRun& run, const TypeEntryEntry& member) {
+  if (!run.rs.parms.occurs) return {0, 0};
+  return {static_cast<std::int16_t>(member.mandatory ? 1 : 0), static_cast<std::int16_t>(member.repeat ? 1 : 0)};
+}
 
 void findExistingType(XsdRun& run, int index) {
   TypeEntry& t = run.model.types[index];
@@ -83,7 +101,7 @@ void createElements(XsdRun& run) {
     if (e.kelId != 0) continue;
     const char* name = nameText(run, e.name);
     if (e.datatype != 0) {
-      e.kelLen = repo::createLength(run.repo, name);
+      e.kelLen = repo::createLength(run.repo, name, lengthOf(run, e.maxLength));
       e.kelId = repo::createElement(run.repo, name, repo::kStringTypeId, e.kelLen);
     } else {
       e.kelTyp = run.model.types[e.type].kelId;
@@ -96,6 +114,15 @@ void createElements(XsdRun& run) {
 void createAttributes(XsdRun& run) {
   std::unordered_map<int, int> firstWithId;
   firstWithId.reserve(static_cast<std::size_t>(run.model.attributeCount()));
+  // Attributes of one name share one element: its length row fits them all.
+  std::unordered_map<int, int> longestByName;
+  if (run.rs.parms.lengths) {
+    for (int i = 1; i <= run.model.attributeCount(); ++i) {
+      const AttributeEntry& a = run.model.attributes[i];
+      int& longest = longestByName.try_emplace(a.name, kNoMaxLength).first->second;
+      longest = std::max(longest, a.maxLength);
+    }
+  }
   std::string elementName;  // its buffer kept from row to row
   for (int i = 1; i <= run.model.attributeCount(); ++i) {
     if (run.rs.errSw) return;
@@ -104,7 +131,8 @@ void createAttributes(XsdRun& run) {
     findExistingAttr(run, i, elementName, firstWithId);
     AttributeEntry& a = run.model.attributes[i];
     if (a.kelId == 0) {
-      a.kelLen = repo::createLength(run.repo, elementName.c_str());
+      const int maxLength = run.rs.parms.lengths ? longestByName.at(a.name) : kNoMaxLength;
+      a.kelLen = repo::createLength(run.repo, elementName.c_str(), lengthOf(run, maxLength));
       a.kelId = repo::createElement(run.repo, elementName.c_str(), repo::kStringTypeId, a.kelLen);
       repo::insertLanguageNames(run.repo, a.kelId, attrName);
     }
@@ -133,7 +161,9 @@ void createMembers(XsdRun& run) {
       }
       fits = repo::sequenceNumberFits(run.repo, seq, typeName);
       if (!fits) break;
-      repo::createTypeMember(run.repo, type.kelId, a.kelId, static_cast<std::int16_t>(seq), 0, 0, typeName, attrName);
+      const Indicators ind = indicatorsOf(run, m.typeEntries[k]);
+      repo::createTypeMember(run.repo, type.kelId, a.kelId, static_cast<std::int16_t>(seq), ind.mandatory,
+                             ind.repeat, typeName, attrName);
       repo::createMemberAttr(run.repo, run.repo.nextMbrAttr, type.kelId, a.kelId);
     }
     // Unlike the attribute chain, the element chain is followed to its end.
@@ -147,7 +177,9 @@ void createMembers(XsdRun& run) {
       }
       fits = repo::sequenceNumberFits(run.repo, seq, typeName);
       if (!fits) break;
-      repo::createTypeMember(run.repo, type.kelId, e.kelId, static_cast<std::int16_t>(seq), 0, 0, typeName, elemName);
+      const Indicators ind = indicatorsOf(run, m.typeEntries[k]);
+      repo::createTypeMember(run.repo, type.kelId, e.kelId, static_cast<std::int16_t>(seq), ind.mandatory,
+                             ind.repeat, typeName, elemName);
       if (e.kelTyp == 0) repo::createMemberAttr(run.repo, run.repo.nextMbrAttr, type.kelId, e.kelId);
     }
   }

@@ -30,6 +30,12 @@ struct TypeEntry {
   std::uint8_t flag = 0;
 };
 
+// What the length row of a simple value holds when nothing bounds the value,
+// and the most it ever holds.
+constexpr int kDefaultMaxLength = 254;
+// A maximum length that no facet gave.
+constexpr int kNoMaxLength = -1;
+
 struct ElementEntry {
   int kelId = 0;
   int kelLen = 0;
@@ -40,6 +46,9 @@ struct ElementEntry {
   int type = 0;  // Types Table index, 0 for none
   std::uint8_t datatype = 0;
   std::uint8_t flag = 0;
+  // The longest value its simple declarations allow (the largest when
+  // several declarations share the name); kNoMaxLength when none says.
+  int maxLength = kNoMaxLength;
 };
 
 struct AttributeEntry {
@@ -48,6 +57,7 @@ struct AttributeEntry {
   int name = 0;  // NameTable offset, never qualified
   std::uint8_t datatype = 0;
   std::uint8_t flag = 0;
+  int maxLength = kNoMaxLength;
 };
 
 struct TypeEntryEntry {
@@ -57,6 +67,9 @@ struct TypeEntryEntry {
   int next = 0;
   int prev = 0;
   std::uint8_t flags = 0;  // kElementMember or kAttributeMember
+  // This use's occurrence in the schema, combined with the groups around it.
+  bool mandatory = false;
+  bool repeat = false;
 };
 
 // Per-schema indexes of the top-level declarations, so that a lookup by name
@@ -90,6 +103,10 @@ struct WalkState {
   std::size_t barrier = 0;
   // The simpleTypes of the base chain being followed.
   std::vector<int> simpleChain;
+  // What the model groups around the particle being walked say of it:
+  // some enclosing group may be absent, or may repeat.
+  bool optional = false;
+  bool repeated = false;
 };
 
 // Each vector holds row 0, which stays empty and means "none"; rows grow as

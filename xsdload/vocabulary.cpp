@@ -20,7 +20,7 @@ struct VocabEntry {
 };
 
 // Spellings are the recognised ones: "appInfo" with a capital I.
-constexpr std::array<VocabEntry, 45> kTags{{
+constexpr std::array<VocabEntry, 47> kTags{{
     {"element", tag::kElement},
     {"attribute", tag::kAttribute},
     {"attributeGroup", tag::kAttributeGroup},
@@ -66,6 +66,8 @@ constexpr std::array<VocabEntry, 45> kTags{{
     {"precision", tag::kPrecision},
     {"scale", tag::kScale},
     {"whiteSpace", tag::kWhiteSpace},
+    {"totalDigits", tag::kTotalDigits},
+    {"fractionDigits", tag::kFractionDigits},
 }};
 
 // The draft spellings "Qname", "name" and "notation" and the draft names of

@@ -59,6 +59,8 @@ inline constexpr std::uint8_t kPeriod = 111;
 inline constexpr std::uint8_t kPrecision = 112;
 inline constexpr std::uint8_t kScale = 113;
 inline constexpr std::uint8_t kWhiteSpace = 114;
+inline constexpr std::uint8_t kTotalDigits = 115;
+inline constexpr std::uint8_t kFractionDigits = 116;
 }  // namespace tag
 
 // The built-in datatype that most later code names; the full list is in

@@ -23,7 +23,7 @@ constexpr const char* kTagList =
     "anyAttribute 16, extension 17, field 18, import 19, include 20, key 21, keyref 22, list 23, notation 24, "
     "pattern 25, redefine 26, restriction 27, schema 28, selector 29, union 31, unique 32, duration 100, "
     "encoding 101, enumeration 102, length 103, maxExclusive 104, maxInclusive 105, maxLength 106, "
-    "minExclusive 107, minInclusive 108, minLength 109, period 111, precision 112, scale 113, whiteSpace 114";
+    "minExclusive 107, minInclusive 108, minLength 109, period 111, precision 112, scale 113, whiteSpace 114, totalDigits 115, fractionDigits 116";
 constexpr const char* kDatatypeList =
     "string 1, base64Binary 2, binary 3, boolean 4, byte 5, CDATA 6, century 7, date 8, decimal 9, double 10, "
     "ENTITIES 11, ENTITY 12, float 13, gDay 14, gMonth 15, gMonthDay 16, gYear 17, gYearMonth 18, hexBinary 19, "
@@ -45,7 +45,7 @@ std::vector<std::pair<std::string, int>> parseList(const char* list) {
 
 TEST(Vocabulary, EveryTagNameWithAnyPrefix) {
   const auto tags = parseList(kTagList);
-  ASSERT_EQ(tags.size(), 45u);
+  ASSERT_EQ(tags.size(), 47u);
   for (const auto& [name, number] : tags) {
     SCOPED_TRACE(name);
     EXPECT_EQ(xsd::findTagType(name), number);
