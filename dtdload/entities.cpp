@@ -311,7 +311,7 @@ int insertReplacement(DtdRun& run, const std::string& entityName, std::string& o
 
 namespace {
 
-// Appends `decl` to `out` with each parameter-entity reference between its
+// Sets `out` to `decl` with each parameter-entity reference between its
 // tokens replaced by the entity's value; quoted literals are copied as they
 // stand. false when there was no reference, `out` then being unused.
 bool expandDeclarationReferences(DtdRun& run, const char* decl, std::string& out) {
