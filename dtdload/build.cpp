@@ -38,6 +38,7 @@ void reuseElement(DtdRun& run, int e, int firstAttr) {
     const DtdElement& other = run.tables.elements[static_cast<std::size_t>(built->second)];
     el.kelId = other.kelId;
     el.typeOrLengthId = other.typeOrLengthId;
+    el.hasId = true;
     el.reused |= kReused;
     return;
   }
@@ -48,6 +49,7 @@ void reuseElement(DtdRun& run, int e, int firstAttr) {
   if (id != 0) {
     el.kelId = id;
     el.typeOrLengthId = typeOrLength;
+    el.hasId = true;
     el.reused |= kReused;
     run.tables.builtElements.emplace(el.name, e);
     if (run.rs.parms.verbose) run.rs.con.print("Element %s id %d found in database, reused\n", el.name, id);
@@ -100,28 +102,28 @@ bool isPassedOver(const std::string& item) { return item[0] == '#' || item == "E
 // The identifier of an element met below itself: drawn when first needed, so
 // that a DTD without recursion draws its identifiers as it always has.
 int reserveElementId(DtdRun& run, DtdElement& el) {
-  if (el.reservedId == 0) {
+  if (!el.reservedId) {
     el.reservedId = run.repo.nextElementId;
     // The last identifier is kept, for createElement to refuse.
     if (run.repo.nextElementId < std::numeric_limits<std::int32_t>::max()) ++run.repo.nextElementId;
   }
-  return el.reservedId;
+  return *el.reservedId;
 }
 
 // createElement, under the identifier reserved for the element when it has one.
 int createComplexElement(DtdRun& run, DtdElement& el, int type) {
-  if (el.reservedId == 0) return repo::createElement(run.repo, el.name, type, 0);
+  if (!el.reservedId) return repo::createElement(run.repo, el.name, type, 0);
   // createElement takes the counter's identifier: lend it the reserved one.
   const std::int32_t following = run.repo.nextElementId;
-  run.repo.nextElementId = el.reservedId;
+  run.repo.nextElementId = *el.reservedId;
   const int id = repo::createElement(run.repo, el.name, type, 0);
   run.repo.nextElementId = following;
   return id;
 }
 
-// A child's identifier for its member row: its own, or the one reserved for
-// it while it is still being built above.
-int memberId(const DtdElement& child) { return child.kelId != 0 ? child.kelId : child.reservedId; }
+// A child's identifier for its member row: the one reserved for it while it
+// is still being built above, else its own.
+int memberId(const DtdElement& child) { return child.reservedId ? *child.reservedId : child.kelId; }
 
 // E's type, element and language names, then its members (attributes first,
 // then children), each step only while errSw is clear.
@@ -141,6 +143,7 @@ void writeComplexElement(DtdRun& run, int e, const std::vector<int>& attrs, cons
   const int id = createComplexElement(run, row(e), type);
   row(e).kelId = id;
   row(e).typeOrLengthId = type;
+  row(e).hasId = true;
   t.builtElements.emplace(name, e);
   if (rs.errSw == 0) repo::insertLanguageNames(run.repo, id, name);
 
@@ -196,7 +199,7 @@ void processLevel(DtdRun& run, int e) {
 
   const int firstAttr = findFirstAttr(run, name);
   reuseElement(run, e, firstAttr);
-  if (row(e).kelId != 0) {
+  if (row(e).hasId) {
     if (parms.trace) con.print("<== ProcessChildren: reusing var %d kelId %d\n", e, row(e).kelId);
     return;
   }
@@ -207,6 +210,7 @@ void processLevel(DtdRun& run, int e) {
     const int id = repo::createElement(run.repo, name, repo::kStringTypeId, length);
     row(e).typeOrLengthId = length;
     row(e).kelId = id;
+    row(e).hasId = true;
     t.builtElements.emplace(name, e);
     repo::insertLanguageNames(run.repo, id, name);
     return;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "declaration_end.h"
 #include "entities.h"
 #include "source_loader.h"
 #include "text_utils.h"
@@ -75,17 +76,18 @@ char* findGroupEnd(DtdRun& run, char* p) {
   return p;
 }
 
-char* parseElementDecl(DtdRun& run, char* p) {
-  ++run.tables.elementDecls;
-  char* end = common::skipToTagEnd(p);
-  if (*end == '\0') {
-    run.rs.con.print("***** error trying to locate ending element for %s\n", p);
-    return end;
-  }
-  *end = '\0';
-  char* next = end + 1;
+namespace {
+
+// A copy of an unclosed declaration, up to the next one: its rows point into
+// it, as the next declaration's "<" cannot be overwritten in the text.
+char* cutDeclaration(DtdRun& run, const char* from, const char* to) {
+  return run.tables.cutDeclarations.emplace_back(from, to).data();
+}
+
+// Fills the next row of the Elements Table from a zero-terminated declaration.
+void readElementDecl(DtdRun& run, char* p) {
   char* name = skipBlanks(p);
-  if (*name == '\0') return next;
+  if (*name == '\0') return;
 
   char* nameEnd = name + 1;  // the first character is taken whatever it is
   while (*nameEnd != '\0' && !isBlankClass(*nameEnd) && *nameEnd != '(') ++nameEnd;
@@ -119,32 +121,61 @@ char* parseElementDecl(DtdRun& run, char* p) {
   DtdTables& t = run.tables;
   t.elements.push_back(row);
   t.elementIndex.emplace(elementKey(run, name), static_cast<int>(t.elements.size()) - 1);
-  return next;
 }
 
-char* parseAttlistDecl(DtdRun& run, char* p) {
-  ++run.tables.attlistDecls;
-  char* end = common::skipToTagEnd(p);
-  if (*end == '\0') {
-    run.rs.con.print("***** Error - Missing > for attribute definition %s\n", p);
-    run.rs.setError();
-    return end;
-  }
-  *end = '\0';
-  char* next = skipBlanks(end + 1);
+// The attribute definitions of a zero-terminated ATTLIST declaration.
+void readAttlistDecl(DtdRun& run, char* p) {
   char* element = skipBlanks(p);
   char* elementEnd = skipToBlank(element);
   if (*elementEnd == '\0') {
     run.rs.con.print("***** Error - Incomplete attribute definition found - %s\n", element);
     run.rs.setError();
-    return next;
+    return;
   }
   *elementEnd = '\0';
   // Compared with the element rows under the same transform.
   if (run.rs.parms.changeBadNames) transformBadName(element);
   char* q = skipBlanks(elementEnd + 1);
   while (*q != '\0') q = parseAttributeDef(run, element, q);
-  return next;
+}
+
+}  // namespace
+
+char* parseElementDecl(DtdRun& run, char* p) {
+  ++run.tables.elementDecls;
+  const DeclarationEnd found = findDeclarationEnd(p);
+  if (found.unclosed) {
+    run.rs.con.print("***** Error - Missing > for element definition %s\n", declarationName(p, true).c_str());
+    run.rs.setError();
+    readElementDecl(run, cutDeclaration(run, p, found.end));
+    return found.end;
+  }
+  if (*found.end == '\0') {
+    run.rs.con.print("***** error trying to locate ending element for %s\n", p);
+    return found.end;
+  }
+  *found.end = '\0';
+  readElementDecl(run, p);
+  return found.end + 1;
+}
+
+char* parseAttlistDecl(DtdRun& run, char* p) {
+  ++run.tables.attlistDecls;
+  const DeclarationEnd found = findDeclarationEnd(p);
+  if (found.unclosed) {
+    run.rs.con.print("***** Error - Missing > for attribute definition %s\n", declarationName(p, false).c_str());
+    run.rs.setError();
+    readAttlistDecl(run, cutDeclaration(run, p, found.end));
+    return found.end;
+  }
+  if (*found.end == '\0') {
+    run.rs.con.print("***** Error - Missing > for attribute definition %s\n", p);
+    run.rs.setError();
+    return found.end;
+  }
+  *found.end = '\0';
+  readAttlistDecl(run, p);
+  return skipBlanks(found.end + 1);
 }
 
 int classifyAttributeKeyword(const char* word, std::uint8_t& typeBits) {
@@ -219,11 +250,16 @@ void addAttribute(DtdRun& run, char* elementName, char* attributeName, std::uint
 }
 
 char* skipNotationDecl(DtdRun& run, char* p) {
-  char* end = common::skipToTagEnd(p);
-  char* next = end;
-  if (*end != '\0') {
-    *end = '\0';
-    next = end + 1;
+  const DeclarationEnd found = findDeclarationEnd(p);
+  if (found.unclosed) {
+    run.rs.con.print("***** Error - Missing > for notation definition %s\n", declarationName(p, false).c_str());
+    run.rs.setError();
+    return found.end;
+  }
+  char* next = found.end;
+  if (*found.end != '\0') {
+    *found.end = '\0';
+    next = found.end + 1;
   }
   run.rs.con.print("***** NOTATION entry ignored - %s\n", p);
   return next;

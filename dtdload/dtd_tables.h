@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,9 +41,11 @@ struct DtdElement {
   char groupMark = 0;         // "?", "*" or "+" behind the outermost ")", else 0
   bool ignoredForName = false;  // left out of the repository for its name
   bool onPath = false;          // its children are being walked
+  bool hasId = false;           // kelId is set (built or reused): 0 is an identifier too
   // RECURSIVE: the identifier drawn for it when it was met below itself,
-  // before its own row could be written; 0 when it never was.
-  int reservedId = 0;
+  // before its own row could be written; none when it never was (0 is an
+  // identifier like any other).
+  std::optional<int> reservedId;
 };
 
 // One attribute definition of an ATTLIST declaration.
@@ -72,6 +75,8 @@ struct DtdTables {
   // Rows that already carry repository identifiers, by name.
   NameMap<int> builtElements;
   NameMap<int> builtAttributes;
+  // Unclosed declarations, each cut at the next one's "<" (rows point into them).
+  std::deque<std::string> cutDeclarations;
 
   int elementDecls = 0;
   int entityDecls = 0;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "declaration_end.h"
 #include "public_entity_file.h"
 #include "source_loader.h"
 #include "text_utils.h"
@@ -101,7 +102,7 @@ SectionStart readSectionStart(DtdRun& run, char* p, std::size_t outSize) {
   char* q = p + 3;
   // The keyword part runs to the "[", and never past the markup around it.
   while (*q != '\0' && *q != '[' && *q != '<' && *q != '>') {
-    if (*q != '%') {
+    if (*q != '%' || !isNameStart(q[1])) {
       s.keyword.push_back(*q++);
       continue;
     }
@@ -158,7 +159,7 @@ void resolveEntities(DtdRun& run, common::SourceText& text, std::size_t maxLengt
   long openSections = 0;
   char* p = common::skipToTag(t);
   while (*p != '\0') {
-    if (*p == '%') {
+    if (*p == '%' && isNameStart(p[1])) {
       std::size_t n = 0;
       while (n < kMaxEntityName && p[1 + n] != '\0' && p[1 + n] != ';') ++n;
       std::string name(p + 1, n);
@@ -274,9 +275,10 @@ int insertReplacement(DtdRun& run, const std::string& entityName, std::string& o
   ++et.expandDepth;
   const char* v = row.value == nullptr ? "" : row.value;
   while (*v != '\0' && !et.limitReported) {
-    if (*v != '%') {
-      const char* run_end = v;
-      while (*run_end != '\0' && *run_end != '%') ++run_end;
+    if (*v != '%' || !isNameStart(v[1])) {
+      // A "%" that starts no name is a character of the value ("100%").
+      const char* run_end = v + 1;
+      while (*run_end != '\0' && !(*run_end == '%' && isNameStart(run_end[1]))) ++run_end;
       const auto len = static_cast<std::size_t>(run_end - v);
       if (overLimit(run, entityName, out.size(), len)) break;
       out.append(v, len);
@@ -307,17 +309,67 @@ int insertReplacement(DtdRun& run, const std::string& entityName, std::string& o
   return written;
 }
 
+namespace {
+
+// Sets `out` to `decl` with each parameter-entity reference between its
+// tokens replaced by the entity's value; quoted literals are copied as they
+// stand. false when there was no reference, `out` then being unused.
+bool expandDeclarationReferences(DtdRun& run, const char* decl, std::string& out) {
+  bool expanded = false;
+  char quote = 0;
+  const char* p = decl;
+  while (*p != '\0') {
+    if (quote != 0) {
+      if (*p == quote) quote = 0;
+    } else if (*p == '"' || *p == '\'') {
+      quote = *p;
+    } else if (*p == '%' && isNameStart(p[1])) {
+      std::size_t n = 1;
+      while (n < kMaxEntityName && p[1 + n] != '\0' && p[1 + n] != ';' && !isBlankClass(p[1 + n]) &&
+             p[1 + n] != '"' && p[1 + n] != '\'' && p[1 + n] != '%') {
+        ++n;
+      }
+      // Without its ";" the text stays, for the literal value to report.
+      if (p[1 + n] == ';') {
+        if (!expanded) out.assign(decl, p);
+        expanded = true;
+        insertReplacement(run, std::string(p + 1, n), out);
+        p += n + 2;
+        continue;
+      }
+    }
+    if (expanded) out.push_back(*p);
+    ++p;
+  }
+  return expanded;
+}
+
+}  // namespace
+
 char* parseEntityDecl(DtdRun& run, char* p) {
   ++run.tables.entityDecls;
   char* decl = skipBlanks(p + 8);
-  char* end = common::skipToTagEnd(decl);
-  char* next = end;
-  if (*end == '>') {
-    *end = '\0';
-    next = end + 1;
+  const bool parameter = *decl == '%';
+  const DeclarationEnd found = findDeclarationEnd(decl);
+  // An unclosed declaration is read up to the next one, from a copy, since
+  // the next one's "<" cannot be overwritten.
+  std::string cut;
+  char* next = found.end;
+  if (found.unclosed) {
+    const std::string name = declarationName(parameter ? decl + 1 : decl, false);
+    run.rs.con.print("***** Error - Missing > for entity definition %s\n", name.c_str());
+    run.rs.setError();
+    cut.assign(decl, found.end);
+    decl = cut.data();
+  } else if (*found.end == '>') {
+    *found.end = '\0';
+    next = found.end + 1;
   }
-  if (*decl == '%') {
-    processParsedEntity(run, skipBlanks(decl + 1));
+  if (parameter) {
+    // Taken before the declaration is cut into its parts: a relative
+    // identifier is relative to the declaring file.
+    const std::string folder = declaringFolder(run, p);
+    processParsedEntity(run, skipBlanks(decl + 1), folder);
   } else if (*decl == '\0') {
     run.rs.con.print("***** Incomplete entity definition found\n");
     run.rs.setError();
@@ -327,7 +379,7 @@ char* parseEntityDecl(DtdRun& run, char* p) {
   return next;
 }
 
-void processParsedEntity(DtdRun& run, char* p) {
+void processParsedEntity(DtdRun& run, char* p, const std::string& folder) {
   auto& con = run.rs.con;
   const bool trace = run.rs.parms.trace;
   if (trace) con.print("==> processParsedEntity ptr=%s\n", p);
@@ -338,6 +390,10 @@ void processParsedEntity(DtdRun& run, char* p) {
     *nameEnd = '\0';
     value = skipBlanks(nameEnd + 1);
   }
+  // A declaration may take its identifiers or its value from references
+  // (<!ENTITY % svg %svg.decl;>): they stand for their text.
+  std::string expanded;
+  if (expandDeclarationReferences(run, value, expanded)) value = skipBlanks(expanded.data());
   // A name or value missing before the declaration's end is never taken
   // from the text that follows the declaration.
   if (*name == '\0' || *value == '\0') {
@@ -348,9 +404,9 @@ void processParsedEntity(DtdRun& run, char* p) {
 
   if ((startsWith(value, "SYSTEM") || startsWith(value, "PUBLIC")) && isBlankClass(value[6])) {
     if (value[0] == 'S') {
-      handleSystemEntity(run, name, value + 7);
+      handleSystemEntity(run, name, value + 7, folder);
     } else {
-      handlePublicEntity(run, name, value + 7);
+      handlePublicEntity(run, name, value + 7, folder);
     }
   } else {
     if (*value == '"' || *value == '\'') {
@@ -477,9 +533,17 @@ void readEntityFile(DtdRun& run, char* name, const std::string& path) {
   std::fclose(f);
 }
 
+// The file a SYSTEM identifier names: as written when a regular file is
+// there, else relative to the folder of the declaring file.
+std::string systemEntityFile(const std::string& identifier, const std::string& folder) {
+  if (isRegularFile(identifier) || folder.empty() || identifier.empty() || identifier[0] == '/') return identifier;
+  std::string beside = (std::filesystem::path(folder) / identifier).string();
+  return isRegularFile(beside) ? beside : identifier;
+}
+
 }  // namespace
 
-void handleSystemEntity(DtdRun& run, char* name, char* p) {
+void handleSystemEntity(DtdRun& run, char* name, char* p, const std::string& folder) {
   auto& con = run.rs.con;
   const bool trace = run.rs.parms.trace;
   if (trace) con.print("==> handleSystemEntity name=%s\n", name);
@@ -488,19 +552,19 @@ void handleSystemEntity(DtdRun& run, char* name, char* p) {
     con.print("Skipped non-parsed system entity %s\n", file.value);
   } else {
     con.print("System entity found - file=%s\n", file.value);
-    readEntityFile(run, name, file.value);
+    const std::string path = systemEntityFile(file.value, folder);
+    if (trace && path != file.value) con.print("system entity %s read from file %s\n", name, path.c_str());
+    readEntityFile(run, name, path);
   }
   if (trace) {
     con.print("<== handleSystemEntity name=%s totalSysEntityLength %lld\n", name, run.entities.totalSysEntityLength);
   }
 }
 
-void handlePublicEntity(DtdRun& run, char* name, char* p) {
+void handlePublicEntity(DtdRun& run, char* name, char* p, const std::string& folder) {
   auto& con = run.rs.con;
   const bool trace = run.rs.parms.trace;
   if (trace) con.print("==> handlePublicEntity name=%s\n", name);
-  // Taken before isolateValue cuts the declaration into its identifiers.
-  const std::string folder = run.rs.parms.readPublic ? declaringFolder(run, p) : "";
   const IsolatedValue pub = isolateValue(run, p);
   if (*pub.value != '\0') {
     const IsolatedValue sys = isolateValue(run, pub.rest);

@@ -30,10 +30,13 @@ void resolveEntities(DtdRun& run, common::SourceText& text, std::size_t maxLengt
 int insertReplacement(DtdRun& run, const std::string& entityName, std::string& out);
 // `p` at "<!ENTITY"; returns the position after the declaration's ">".
 char* parseEntityDecl(DtdRun& run, char* p);
-// `p` after "%" and its blanks, in a zero-terminated declaration.
-void processParsedEntity(DtdRun& run, char* p);
-void handleSystemEntity(DtdRun& run, char* name, char* p);
-void handlePublicEntity(DtdRun& run, char* name, char* p);
+// `p` after "%" and its blanks, in a zero-terminated declaration; `folder`
+// is that of the declaring file ("" for the working folder).
+void processParsedEntity(DtdRun& run, char* p, const std::string& folder);
+// A relative system identifier names a file as written, and when there is
+// none, relative to `folder`.
+void handleSystemEntity(DtdRun& run, char* name, char* p, const std::string& folder);
+void handlePublicEntity(DtdRun& run, char* name, char* p, const std::string& folder);
 
 struct IsolatedValue {
   char* value;  // zero-terminated identifier

@@ -156,11 +156,31 @@ TEST_P(DtdSectionsTest, SecondImportReusesARecursiveElement) {
   EXPECT_EQ(count("M_MESSAGE"), 2);
 }
 
+// With NEXT_ID 0 the identifier reserved for list is 0: its members, and
+// note's second use of it, refer to that row.
+TEST_P(DtdSectionsTest, RecursiveElementReservingIdentifierZero) {
+  ASSERT_TRUE(exec("UPDATE " + p() + "PROJECT SET NEXT_ID = 0 WHERE PROJECT_KEY = 101"));
+  RunResult r = import("<!ELEMENT doc (list, note)>\n<!ELEMENT list (item+)>\n<!ELEMENT item (#PCDATA|list)*>\n"
+                       "<!ELEMENT note (list?)>\n",
+                       "doc", "RECURSIVE=Y\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(query("SELECT COUNT(*) FROM " + p() + "TYPE_MEMBER M LEFT JOIN " + p() +
+                  "M_ELEMENT E ON E.PROJECT = M.PROJECT AND E.ID_VALUE = M.CHILD_ID WHERE M.PROJECT = 101 AND "
+                  "E.ID_VALUE IS NULL"),
+            (Rows{{"0"}}));
+  EXPECT_EQ(members("item_TYPE"), (Rows{{"list", "1"}}));
+  EXPECT_EQ(members("note_TYPE"), (Rows{{"list", "1"}}));
+  EXPECT_EQ(members("doc_TYPE"), (Rows{{"list", "1"}, {"note", "2"}}));
+  EXPECT_EQ(elementRows("list"), (Rows{{"1", "list_TYPE"}}));
+  EXPECT_EQ(count("M_ELEMENT"), 4);
+}
+
 MR_E2E_ALL_BACKENDS(DtdSectionsTest);
 
 // The published DTDs as their packages ship them, with the settings the
 // README gives for them. The modules are found beside the declaring files
-// (DocBook) or through the system catalog that the package fills (XHTML).
+// (DocBook) or through the system catalog that the package fills (XHTML,
+// SMIL, the XHTML + MathML + SVG profile).
 class PublishedDtdTest : public SqliteTest {
  protected:
   RunResult importPublished(const std::string& dtdPath, const std::string& root) {
@@ -170,6 +190,10 @@ class PublishedDtdTest : public SqliteTest {
   int count(const std::string& table) {
     Rows r = query("SELECT COUNT(*) FROM " + repo().prefix() + table + " WHERE PROJECT = 101");
     return r.empty() ? -1 : std::stoi(r[0][0]);
+  }
+  Rows elementNamed(const std::string& name) {
+    return query("SELECT COUNT(*) FROM " + repo().prefix() + "M_ELEMENT WHERE PROJECT = 101 AND RTRIM(NAME) = '" +
+                 name + "'");
   }
   // The general entities of the character sets are reported too, as
   // ignored: only error lines count.
@@ -202,6 +226,31 @@ TEST_F(PublishedDtdTest, Xhtml11Html) {
   ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 6000 ? r.out.size() - 6000 : 0);
   EXPECT_FALSE(hasErrorLine(r.out));
   EXPECT_GT(count("M_ELEMENT"), 80);
+#endif
+}
+
+TEST_F(PublishedDtdTest, Smil21Smil) {
+#ifndef MR_SMIL21_DIR
+  GTEST_SKIP() << "w3c-sgml-lib is not installed";
+#else
+  RunResult r = importPublished(MR_SMIL21_DIR "/SMIL21.dtd", "smil");
+  ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 6000 ? r.out.size() - 6000 : 0);
+  EXPECT_FALSE(hasErrorLine(r.out));
+  EXPECT_GT(count("M_ELEMENT"), 30);
+  // Its default "100%" is written "100&#37;".
+  EXPECT_EQ(elementNamed("(XML.attr)soundLevel"), (Rows{{"1"}}));
+#endif
+}
+
+TEST_F(PublishedDtdTest, XhtmlMathmlSvgHtml) {
+#ifndef MR_XHTML_MATH_SVG_DIR
+  GTEST_SKIP() << "w3c-sgml-lib is not installed";
+#else
+  RunResult r = importPublished(MR_XHTML_MATH_SVG_DIR "/xhtml-math-svg.dtd", "html");
+  ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 6000 ? r.out.size() - 6000 : 0);
+  EXPECT_FALSE(hasErrorLine(r.out));
+  // The three DTDs the profile names by references: XHTML, MathML and SVG.
+  for (const char* name : {"body", "math", "svg:svg"}) EXPECT_EQ(elementNamed(name), (Rows{{"1"}})) << name;
 #endif
 }
 

@@ -32,10 +32,17 @@ const Case kCases[] = {
     // Reference errors.
     {"unknown entity", "<!ELEMENT r (%nope;)>", "<!ELEMENT r ()>",
      "***** Error - ENTITY not found for entity name nope\n", 1},
+    // A "%" that starts no name is a character, a later ";" or not.
     {"percent and blank with a later semicolon", "<!ATTLIST r w CDATA \"5 % x\" v CDATA 'a;'>",
-     "<!ATTLIST r w CDATA \"5 '>", "***** Error - ENTITY not found for entity name  x\" v CDATA 'a\n", 1},
-    {"percent without semicolon", "<!ELEMENT r (a)> 100%", "<!ELEMENT r (a)> 100",
-     "***** Error - Unable to find end of entity name \n", 0},
+     "<!ATTLIST r w CDATA \"5 % x\" v CDATA 'a;'>", "", 0},
+    {"percent at the end", "<!ELEMENT r (a)> 100%", "<!ELEMENT r (a)> 100%", "", 0},
+    {"percent from a character reference", "<!ENTITY % x \"w CDATA '100&#37;'\"><!ATTLIST r %x;>",
+     "<!ATTLIST r w CDATA '100%'>", "", 0},
+    {"reference without semicolon", "<!ELEMENT r (a)> 100%x", "<!ELEMENT r (a)> 100x",
+     "***** Error - Unable to find end of entity name x\n", 0},
+    // References between the tokens of a declaration stand for their text.
+    {"declaration built from a reference", "<!ENTITY % v '\"a|b\"'><!ENTITY % m %v; ><!ELEMENT r (%m;)>",
+     "<!ELEMENT r (a|b)>", "", 0},
     {"value with unterminated reference", "<!ENTITY % x \"a%b\"><!ELEMENT r (%x;)>", "<!ELEMENT r (ab)>",
      "***** Missing termination for entity name %b\n", 1},
     // Declarations.
@@ -55,7 +62,7 @@ const Case kCases[] = {
     // Comments, CDATA and the DOCTYPE wrapper.
     {"comments dropped", "<!-- a % --> <!ELEMENT r EMPTY><!-- b --> <!ELEMENT s EMPTY>",
      "<!ELEMENT r EMPTY><!ELEMENT s EMPTY>", "", 0},
-    {"unterminated comment", "<!ELEMENT r EMPTY> % <!-- open", "<!ELEMENT r EMPTY>  ",
+    {"unterminated comment", "<!ELEMENT r EMPTY> % <!-- open", "<!ELEMENT r EMPTY> % ",
      "***** ERROR - no end of comment found\n", 1},
     {"CDATA copied unchanged", "<!ELEMENT r EMPTY><![CDATA[ %x; <!ENTITY % y 'z'> ]]>%q;",
      "<!ELEMENT r EMPTY><![CDATA[ %x; <!ENTITY % y 'z'> ]]>", "***** Error - ENTITY not found for entity name q\n", 1},
