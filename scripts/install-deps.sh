@@ -61,7 +61,6 @@ if [[ ${#missing[@]} -eq 0 ]]; then
   exit 0
 fi
 
-echo "install-deps: installing ${missing[*]}"
 sudo=()
 if [[ $(id -u) -ne 0 ]]; then
   sudo=(sudo)
@@ -71,6 +70,8 @@ export DEBIAN_FRONTEND=noninteractive
 lock_wait=${MR_APT_LOCK_WAIT:-600}
 [[ $lock_wait =~ ^[0-9]+$ ]] || { echo "install-deps: MR_APT_LOCK_WAIT '$lock_wait' is not a number of seconds" >&2; exit 2; }
 deadline=$((SECONDS + lock_wait))
+echo "install-deps: installing ${missing[*]} (waiting at most $lock_wait s for the package manager's lock" \
+  "while another package operation holds it)"
 
 # apt-get, waiting for the package manager's lock up to the deadline: apt
 # waits for the dpkg lock itself (DPkg::Lock::Timeout); a lock it does not
