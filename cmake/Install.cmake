@@ -1,7 +1,8 @@
 # What `cmake --install` puts under the prefix: the programs in bin, their
 # manual pages (compressed, as Debian wants them) in share/man, and the
 # repository definitions, the seed and the repository-creation script in
-# share/<project>, where the script finds them next to itself.
+# share/<project>, where the script finds them next to itself; the README
+# and the demo schema with its parameters file in share/doc/<project>.
 include(GNUInstallDirs)
 
 set(MR_DATADIR ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})
@@ -42,3 +43,9 @@ add_custom_command(OUTPUT ${mr_changelog}
   DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
 add_custom_target(package_changelog ALL DEPENDS ${mr_changelog})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${mr_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# Getting started points here for the demo schema: it must be in the
+# package, not only in the source tree.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/tests/data/demo/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/demo
+  FILES_MATCHING PATTERN "*.xsd" PATTERN "*.params")

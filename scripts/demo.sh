@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The main job on a fresh machine: installs what is missing, builds the five
+# The main job on a fresh machine: installs what is missing of what the
+# demo needs (install-deps.sh demo), builds the five
 # programs into build/bin, creates an embedded SQLite repository with one
 # message set (DEMO) and its data source in build/demo, imports the demo
 # schema of tests/data/demo into it and lists the message sets.
@@ -24,9 +25,12 @@ dsn=$(setting KEL_DB)
 dsn=${dsn:-MRDEMO}
 schema=$(setting SCHEMA)
 
-bash "$root/scripts/install-deps.sh"
+# Only what the demo needs; the test command installs the rest.
+bash "$root/scripts/install-deps.sh" demo
 
-cmake -S "$root" -B "$build" -DMR_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release
+# The tests, fuzzers and benchmark need packages the demo does not install.
+cmake -S "$root" -B "$build" -DMR_SANITIZE=OFF -DMR_TESTS=OFF -DMR_FUZZ=OFF -DMR_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=Release
 programs=()
 for p in xsdload dtdload setcreate setpurge setshow; do
   if [[ -f $root/$p/main.cpp ]]; then programs+=("$p"); fi

@@ -7,7 +7,8 @@
 #   new-repo.sh [--replace] [--dsn DSN] FOLDER [DSN]
 #     SQLite: makes FOLDER/repository.db.
 #   new-repo.sh --engine postgresql --host HOST [--port PORT] --database DB
-#               --user USER --schema SCHEMA [--replace] [--dsn DSN] FOLDER [DSN]
+#               --user USER --schema SCHEMA [--replace] [--existing] [--dsn DSN]
+#               FOLDER [DSN]
 #     PostgreSQL: creates schema SCHEMA in database DB (or uses it when it
 #     exists and holds no repository table), its tables and the seed, all in
 #     one transaction. HOST is a host name, an IP address or the folder of
@@ -18,7 +19,7 @@
 #     schema is made in lower case, and the programs find it under either
 #     spelling. FOLDER/odbcinst.ini registers the driver with its logs off.
 #   new-repo.sh --engine mariadb --host HOST [--port PORT] --user USER
-#               --schema SCHEMA [--replace] [--dsn DSN] FOLDER [DSN]
+#               --schema SCHEMA [--replace] [--existing] [--dsn DSN] FOLDER [DSN]
 #     MariaDB: a database is the schema: creates database SCHEMA (or uses it
 #     when it exists and holds no repository table), its tables and the
 #     seed; on a failure it removes what it made. The password comes from
@@ -27,6 +28,10 @@
 # Each writes FOLDER/odbc.ini with data source DSN (default MRDEMO) and
 # prints the exports that point the driver manager at it (ODBCINI; for
 # PostgreSQL also ODBCSYSINI, the folder of its odbcinst.ini).
+#   --existing (PostgreSQL and MariaDB) creates nothing on the server: it
+#     writes only the data source (and odbcinst.ini) for a repository made
+#     before, as for another node of a Galera cluster, once the server
+#     answers and SCHEMA holds every repository table.
 # A FOLDER that holds a repository already (repository.db or odbc.ini) is
 # refused unless --replace is given; --replace replaces the folder's files,
 # never a server's tables.
@@ -36,7 +41,8 @@
 # Exit status: 0 done; 1 failed (driver missing, database error: nothing
 # was created, a folder made for it removed again); 2 usage or an argument
 # refused; 3 the folder, the schema or the database holds a repository
-# already (nothing was touched).
+# already (nothing was touched); 4 with --existing, the schema or database
+# lacks repository tables (nothing was written).
 #
 # Each engine is a set of functions ENGINE_check (validate its arguments),
 # ENGINE_create (make the repository) and ENGINE_entry (print its data
@@ -47,9 +53,9 @@ engines=(sqlite postgresql mariadb)
 
 usage() {  # STATUS
   if [[ $1 -eq 0 ]]; then
-    sed -n '6,39p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+    sed -n '6,46p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
   else
-    sed -n '6,39p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+    sed -n '6,46p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
   fi
   exit "$1"
 }
@@ -62,11 +68,13 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 if [[ -d $here/db ]]; then defs=$here/db; else defs=$(cd "$here/.." && pwd)/db; fi
 
 engine=sqlite host='' port='' database='' user='' schema='' dsn='' replace=0
+existing=0
 positional=()
 while [[ $# -gt 0 ]]; do
   opt=$1
   case $opt in
     --replace) replace=1; shift; continue ;;
+    --existing) existing=1; shift; continue ;;
     --engine|--host|--port|--database|--user|--schema|--dsn)
       [[ $# -ge 2 ]] || refuse "$opt needs a value"
       value=$2; shift 2 ;;
@@ -314,6 +322,58 @@ Option=2
 INI
 }
 
+# ---- --existing: the data source only, for a repository made before.
+# ENGINE_attach checks that the server answers and that the schema holds
+# every repository table and lets the user read PROJECT; it writes nothing
+# there.
+
+# Ends with status 4 unless FOUND (one name a line) holds every name of
+# WANTED (one a line).
+require_tables() {  # WHERE WANTED FOUND
+  local missing
+  missing=$(comm -23 <(sort -u <<<"$2") <(sort -u <<<"$3") | paste -sd, - | sed 's/,/, /g')
+  [[ -n $missing ]] || return 0
+  if [[ -z $3 ]]; then
+    echo "new-repo: $1 holds no repository (none of its tables); nothing was written" >&2
+  else
+    echo "new-repo: $1 holds no complete repository (tables missing: $missing); nothing was written" >&2
+  fi
+  exit 4
+}
+
+sqlite_attach() {
+  refuse "--existing is for the server engines (an SQLite repository is the file in FOLDER)"
+}
+
+postgresql_attach() {
+  command -v psql >/dev/null || fail "psql not found (install postgresql-client)"
+  driver=$(find_driver "${MR_PG_DRIVER:-}" psqlodbca.so odbc-postgresql)
+  local names found
+  names=$(table_names postgresql | tr '[:upper:]' '[:lower:]')
+  found=$(pg_sql -At -v names="$(paste -sd, - <<<"$names")" <<'SQL'
+SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+ WHERE n.nspname = :'schema' AND c.relkind IN ('r', 'p') AND c.relname = ANY (string_to_array(:'names', ','));
+SQL
+  ) || fail "cannot reach database $database on $host:$port as $user"
+  require_tables "schema $schema in database $database" "$names" "$found"
+  pg_sql -At >/dev/null <<<'SELECT count(*) FROM :"schema".project;' ||
+    fail "cannot read table project of schema $schema as $user"
+  echo "existing repository schema $schema in database $database on $host:$port (SCHEMA=$schema)"
+}
+
+mariadb_attach() {
+  command -v mariadb >/dev/null || fail "mariadb not found (install mariadb-client)"
+  driver=$(find_driver "${MR_MARIADB_DRIVER:-}" libmaodbc.so odbc-mariadb)
+  local names found
+  names=$(table_names mariadb)
+  found=$(my_sql -e "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = '$schema'
+    AND TABLE_NAME IN ($(sed "s/.*/'&'/" <<<"$names" | paste -sd, -))") ||
+    fail "cannot reach the server on $host:$port as $user"
+  require_tables "database $schema" "$names" "$found"
+  my_sql -e "SELECT COUNT(*) FROM $schema.PROJECT" >/dev/null || fail "cannot read table PROJECT of database $schema as $user"
+  echo "existing repository database $schema on $host:$port (SCHEMA=$schema)"
+}
+
 # Quotes a value for a shell, so a printed export pastes as it is.
 shell_quote() { printf "'%s'" "${1//\'/\'\\\'\'}"; }
 
@@ -340,7 +400,7 @@ if [[ $replace == 0 ]] && [[ -e $folder/repository.db || -e $folder/odbc.ini ]];
     "(--replace replaces it)" >&2
   exit 3
 fi
-"${engine}_create"
+if [[ $existing == 1 ]]; then "${engine}_attach"; else "${engine}_create"; fi
 ini=$folder/odbc.ini
 entry=$("${engine}_entry")
 made_files+=("$ini.new.$$" "$folder/odbcinst.ini.new.$$")

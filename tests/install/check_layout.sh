@@ -11,7 +11,9 @@ for f in bin/xsdload bin/dtdload bin/setcreate bin/setpurge bin/setshow \
   share/messagerepo/new-repo.sh share/messagerepo/db/seed.sql \
   share/messagerepo/db/sqlite/repository.sql share/messagerepo/db/postgresql/repository.sql \
   share/messagerepo/db/mariadb/repository.sql \
-  share/doc/messagerepo/copyright share/doc/messagerepo/changelog.gz; do
+  share/doc/messagerepo/copyright share/doc/messagerepo/changelog.gz share/doc/messagerepo/README.md \
+  share/doc/messagerepo/examples/demo/demo.params share/doc/messagerepo/examples/demo/order.xsd \
+  share/doc/messagerepo/examples/demo/order-items.xsd share/doc/messagerepo/examples/demo/common.xsd; do
   if [[ ! -f $prefix/$f ]]; then echo "FAIL: $f not installed"; missing=1; fi
 done
 for f in bin/xsdload bin/dtdload bin/setcreate bin/setpurge bin/setshow share/messagerepo/new-repo.sh; do

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Runs the getting-started sequence with programs and a repository-creation
 # script that were installed somewhere: a fresh SQLite repository made by
-# that script, a new message set made by setcreate, the demo schema of
-# tests/data/demo imported into it by xsdload, the listing by setshow, the
+# that script, a new message set made by setcreate, the demo schema (the
+# one installed beside them, or tests/data/demo) imported into it by xsdload, the listing by setshow, the
 # set removed by setpurge and listed no more. Fails at the first step that
 # does not do what it should.
 #
-# Usage: demo_run.sh BIN_DIR NEW_REPO_SCRIPT WORK_DIR
+# Usage: demo_run.sh BIN_DIR NEW_REPO_SCRIPT WORK_DIR [DEMO_DIR]
 set -euo pipefail
 
 bin=$1 new_repo=$2 work=$3
-data=$(cd "$(dirname "${BASH_SOURCE[0]}")/../data/demo" && pwd)
+data=$(cd "${4:-$(dirname "${BASH_SOURCE[0]}")/../data/demo}" && pwd)
 
 # Runs one installed program, its output kept in WORK_DIR/STEP.out; a
 # status other than 0 ends the test.

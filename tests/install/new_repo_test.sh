@@ -2,10 +2,12 @@
 # The repository-creation script: the SQLite form, or the PostgreSQL form
 # against the test server of MR_PG_* (skipped, status 77, without one
 # unless MR_REQUIRE_PG is set), or the MariaDB form against the server of
-# MR_MARIADB_* (likewise with MR_REQUIRE_MARIADB). The programs of BIN_DIR then work on the
-# repository through the data source the script wrote.
+# MR_MARIADB_* (likewise with MR_REQUIRE_MARIADB), or the MariaDB form on
+# the first node of the Galera cluster of MR_GALERA_* and --existing on the
+# second (likewise with MR_REQUIRE_GALERA). The programs of BIN_DIR then
+# work on the repository through the data source the script wrote.
 #
-# Usage: new_repo_test.sh sqlite|postgresql|mariadb BIN_DIR NEW_REPO_SCRIPT
+# Usage: new_repo_test.sh sqlite|postgresql|mariadb|galera BIN_DIR NEW_REPO_SCRIPT
 set -uo pipefail
 
 engine=$1 bin=$2 new_repo=$3
@@ -43,6 +45,32 @@ check_listing() {  # FOLDER DSN [SCHEMA]
   fi
 }
 
+# --existing on a server engine, for the repository in SCHEMA that holds
+# the demo import: a second data source that reaches it, written without
+# touching the server; a schema without the tables and a wrong password
+# are refused and leave no folder. PWVAR names the password's variable.
+existing_cases() {  # PWVAR SCHEMA CONN...
+  local pwvar=$1 schema=$2
+  shift 2
+  local -x "$pwvar=$password"
+  expect_status 0 "$@" --schema "$schema" --existing "$work/again" AGAIN
+  grep -q "existing repository .*(SCHEMA=${schema,,})" "$work/out" || fail "--existing did not name the repository"
+  local status=0
+  ODBCSYSINI=$work/again ODBCINI=$work/again/odbc.ini "$bin/setshow" AGAIN "$user" "$password" "$schema" \
+    </dev/null >"$work/setshow.out" 2>&1 || status=$?
+  if [[ $status -ne 0 ]] || ! grep -A1 -E '^00101 [0-9]{6} DEMO$' "$work/setshow.out" |
+    grep -Eq '^   [0-9]{6} PurchaseOrder_MSG$'; then
+    fail "setshow through the second data source ended with $status without listing the import"
+    cat "$work/setshow.out"
+  fi
+  expect_status 4 "$@" --schema "${tag}none" --existing "$work/none"
+  grep -q "holds no repository (none of its tables)" "$work/out" || fail "no reason given for refusing --existing"
+  [[ ! -e $work/none ]] || fail "a refused --existing left its folder"
+  local -x "$pwvar=wrong-$password"
+  expect_status 1 "$@" --schema "$schema" --existing "$work/wrong"
+  [[ ! -e $work/wrong ]] || fail "a failed --existing left its folder"
+}
+
 sqlite_cases() {
   expect_status 0 "$work/lite" LITE
   check_listing "$work/lite" LITE
@@ -57,6 +85,7 @@ x"
   expect_status 2 --engine nosuch "$work/bad"
   expect_status 2 --bogus "$work/bad"
   expect_status 2 --schema repo "$work/bad"
+  expect_status 2 --existing "$work/bad"
   [[ ! -e $work/bad ]] || fail "a refused call made its folder"
 
   # A folder that holds a repository is left as it was, unless --replace.
@@ -152,6 +181,8 @@ postgresql_cases() {
   local messages
   messages=$(psql_run -c "SELECT count(*) FROM $lower.m_message")
   [[ $messages == 1 ]] || fail "the demo import left $messages messages"
+  existing_cases PGPASSWORD "$schema" "${conn[@]}"
+  [[ $(psql_run -c "SELECT count(*) FROM $lower.m_message") == 1 ]] || fail "--existing changed the repository"
 
   # A schema that holds repository tables is left as it is, and so is a
   # folder that holds a data source.
@@ -205,7 +236,7 @@ postgresql_cases() {
 }
 
 my_run() {
-  MYSQL_PWD=$password mariadb --host="$MR_MARIADB_HOST" --port="$MR_MARIADB_PORT" --user="$user" --batch \
+  MYSQL_PWD=$password mariadb --host="$my_host" --port="$my_port" --user="$user" --batch \
     --skip-column-names "$@"
 }
 # Names compare byte for byte in every character column the script made,
@@ -219,7 +250,7 @@ check_collation() {  # DATABASE
 my_schema_count() { my_run -e "SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '${tag}%'"; }
 
 mariadb_cases() {
-  user=$MR_MARIADB_USER password=$MR_MARIADB_PASSWORD
+  user=$MR_MARIADB_USER password=$MR_MARIADB_PASSWORD my_host=$MR_MARIADB_HOST my_port=$MR_MARIADB_PORT
   tag=nr$$_
   local conn=(--engine mariadb --host "$MR_MARIADB_HOST" --port "$MR_MARIADB_PORT" --user "$user")
   local schema=${tag}repo
@@ -244,6 +275,7 @@ mariadb_cases() {
     status=$?
   [[ $status -eq 0 ]] || { fail "demo import into the MariaDB repository ended with $status"; cat "$work/xsdload.out"; }
   [[ $(my_run -e "SELECT COUNT(*) FROM $schema.M_MESSAGE") == 1 ]] || fail "the demo import left no message"
+  existing_cases MYSQL_PWD "$schema" "${conn[@]}"
 
   # A database that holds repository tables is left as it is.
   MYSQL_PWD=$password expect_status 3 "${conn[@]}" --schema "$schema" "$work/my2"
@@ -267,25 +299,46 @@ mariadb_cases() {
   check_collation "${tag}d"
 }
 
+# The repository made on the first node of the cluster; --existing writes
+# the data source of the second, which lists what an import through the
+# first wrote.
+galera_cases() {
+  local ports
+  read -ra ports <<<"$MR_GALERA_PORTS"
+  user=$MR_GALERA_USER password=$MR_GALERA_PASSWORD my_host=$MR_GALERA_HOST my_port=${ports[0]}
+  tag=nr$$_
+  local schema=${tag}repo status=0
+  cleanup_my+=("$schema")
+  MYSQL_PWD=$password expect_status 0 --engine mariadb --host "$my_host" --port "${ports[0]}" --user "$user" \
+    --schema "$schema" "$work/node1" MRDEMO
+  (cd "$data" && ODBCINI=$work/node1/odbc.ini "$bin/xsdload" demo.params "$user" "$password" \
+    </dev/null) >"$work/xsdload.out" 2>&1 || status=$?
+  [[ $status -eq 0 ]] || { fail "demo import through the first node ended with $status"; cat "$work/xsdload.out"; }
+  existing_cases MYSQL_PWD "$schema" --engine mariadb --host "$my_host" --port "${ports[1]}" --user "$user"
+  grep -qx "Port=${ports[1]}" "$work/again/odbc.ini" || fail "the data source does not name the second node"
+}
+
+# Skips (77) the server cases without a server, or fails them when
+# VARIABLE is set.
+no_server() {  # WHAT VARIABLE
+  rm -rf "$work"
+  if [[ -n ${!2:-} ]]; then echo "FAIL: no $1"; exit 1; fi
+  echo "no $1: skipped"
+  exit 77
+}
+
 cleanup_my=()
 case $engine in
   sqlite) sqlite_cases ;;
   postgresql)
-    if [[ -z ${MR_PG_HOST:-} ]]; then
-      rm -rf "$work"
-      if [[ -n ${MR_REQUIRE_PG:-} ]]; then echo "FAIL: no PostgreSQL server (MR_PG_HOST unset)"; exit 1; fi
-      echo "no PostgreSQL server (MR_PG_HOST unset): skipped"
-      exit 77
-    fi
+    [[ -n ${MR_PG_HOST:-} ]] || no_server "PostgreSQL server (MR_PG_HOST unset)" MR_REQUIRE_PG
     postgresql_cases ;;
   mariadb)
-    if [[ -z ${MR_MARIADB_HOST:-} ]]; then
-      rm -rf "$work"
-      if [[ -n ${MR_REQUIRE_MARIADB:-} ]]; then echo "FAIL: no MariaDB server (MR_MARIADB_HOST unset)"; exit 1; fi
-      echo "no MariaDB server (MR_MARIADB_HOST unset): skipped"
-      exit 77
-    fi
+    [[ -n ${MR_MARIADB_HOST:-} ]] || no_server "MariaDB server (MR_MARIADB_HOST unset)" MR_REQUIRE_MARIADB
     mariadb_cases ;;
+  galera)
+    [[ -n ${MR_GALERA_PORTS:-} ]] || no_server "Galera cluster (MR_GALERA_PORTS unset)" MR_REQUIRE_GALERA
+    galera_cases ;;
   *) echo "unknown engine $engine"; exit 2 ;;
 esac
 

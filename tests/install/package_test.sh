@@ -2,8 +2,8 @@
 # The Debian package: built by scripts/package.sh in BUILD_DIR, its fields
 # (dependencies found by dpkg-shlibdeps, the drivers recommended), lintian
 # without errors (its warnings are listed), and the unpacked programs and
-# repository-creation script running the getting-started sequence; nothing
-# is installed on the machine.
+# repository-creation script running the getting-started sequence with the
+# demo schema the package ships; nothing is installed on the machine.
 #
 # Usage: package_test.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
@@ -48,7 +48,8 @@ bash "$here/check_layout.sh" "$root/usr" || fail "the package lacks files"
 if find "$root" -mindepth 1 -maxdepth 1 ! -name usr | grep -q .; then
   fail "the package installs outside /usr: $(find "$root" -mindepth 1 -maxdepth 1 ! -name usr)"
 fi
-bash "$here/demo_run.sh" "$root/usr/bin" "$root/usr/share/messagerepo/new-repo.sh" "$work" ||
+bash "$here/demo_run.sh" "$root/usr/bin" "$root/usr/share/messagerepo/new-repo.sh" "$work" \
+  "$root/usr/share/doc/messagerepo/examples/demo" ||
   fail "the unpacked programs do not run the getting-started sequence"
 
 if [[ $failures -ne 0 ]]; then
