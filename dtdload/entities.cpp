@@ -248,6 +248,11 @@ int insertReplacement(DtdRun& run, const std::string& entityName, std::string& o
   auto it = et.index.find(entityName);
   if (it == et.index.end()) {
     con.print("***** Error - ENTITY not found for entity name %s\n", entityName.c_str());
+    if (et.unreadPublic.erase(entityName) != 0) {
+      con.print("***** Entity \"%s\" has a PUBLIC identifier and was not read: set READPUBLIC=Y in the parameters "
+                "file to read it\n",
+                entityName.c_str());
+    }
     run.rs.setError();
     return 0;
   }
@@ -510,6 +515,7 @@ void handlePublicEntity(DtdRun& run, char* name, char* p) {
       if (run.rs.parms.readPublic) con.print("Skipped non-parsed system entity %s\n", sys.value);
     } else {
       con.print("Public entity found - name %s value=%s %s\n", name, pub.value, sys.value);
+      if (!run.rs.parms.readPublic) run.entities.unreadPublic.insert(name);
       if (run.rs.parms.readPublic) {
         const std::string file = findPublicEntityFile(run, pub.value, sys.value, folder);
         if (file.empty()) {
