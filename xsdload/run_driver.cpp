@@ -249,6 +249,9 @@ Attempt importMessage(XsdRun& run) {
   // At most one tag per "<": reserved at once, the table never holds two
   // copies of itself while it grows (untouched room costs no memory).
   run.xml.tags.reserve(static_cast<std::size_t>(std::count(mainText, mainText + std::strlen(mainText), '<')) + 16);
+  // The main text is the last file's (loadSchemaFiles).
+  run.xml.scanText = &rs.files.back().text;
+  run.xml.scanPath = rs.files.back().path;
   parseXMLfile(run, common::skipToTag(mainText), 0);
   if (run.xml.tagCount() < 1 || run.xml.tags[1].elemType != kSchemaTag) {
     con.print("Schema element missing from top of first file\n");
@@ -266,6 +269,7 @@ Attempt importMessage(XsdRun& run) {
   printTotals(con, run.xml);
   // The tags hold NameTable offsets, never pointers into the texts.
   run.xml.includeTexts.clear();
+  run.xml.scanText = nullptr;
   for (common::FileListNode& f : rs.files) f.text.release();
 
   int result = status(ExitStatus::Completed);
