@@ -71,6 +71,7 @@ char* findGroupEnd(DtdRun& run, char* p) {
   }
   // Also a model whose own ")" is missing: it is no less unbalanced.
   run.rs.con.print("***** Error - unbalanced parentheses found in ELEMENT\n");
+  printDtdPosition(run, p);
   run.rs.setError();
   return p;
 }
@@ -80,6 +81,7 @@ char* parseElementDecl(DtdRun& run, char* p) {
   char* end = common::skipToTagEnd(p);
   if (*end == '\0') {
     run.rs.con.print("***** error trying to locate ending element for %s\n", p);
+    printDtdPosition(run, p);
     return end;
   }
   *end = '\0';
@@ -127,6 +129,7 @@ char* parseAttlistDecl(DtdRun& run, char* p) {
   char* end = common::skipToTagEnd(p);
   if (*end == '\0') {
     run.rs.con.print("***** Error - Missing > for attribute definition %s\n", p);
+    printDtdPosition(run, p);
     run.rs.setError();
     return end;
   }
@@ -136,6 +139,7 @@ char* parseAttlistDecl(DtdRun& run, char* p) {
   char* elementEnd = skipToBlank(element);
   if (*elementEnd == '\0') {
     run.rs.con.print("***** Error - Incomplete attribute definition found - %s\n", element);
+    printDtdPosition(run, element);
     run.rs.setError();
     return next;
   }

@@ -175,6 +175,7 @@ Attempt importMessage(DtdRun& run) {
   }
 
   con.print("processing and resolving entities, INCLUDE/IGNORE\n");
+  run.origin.noteLoaded(run.text.data());
   const std::size_t length = std::strlen(run.text.data());
   resolveEntities(run, run.text, 4 * length + 131072);
   processConditionalSections(run, run.text.data());
