@@ -40,7 +40,8 @@ class LineShift {
   void at(const char* r, const char* w) {
     if (starts_ == nullptr) return;
     const auto read = static_cast<std::size_t>(r - text_);
-    while (next_ < starts_->size() && (*starts_)[next_] <= read) (*starts_)[next_++] = static_cast<std::size_t>(w - text_);
+    const auto write = static_cast<std::size_t>(w - text_);
+    while (next_ < starts_->size() && (*starts_)[next_] <= read) (*starts_)[next_++] = write;
   }
   // Starts beyond the end (after a cut) all land on the end.
   void finish(const char* w) {

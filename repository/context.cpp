@@ -239,8 +239,9 @@ int getKELInfo(RepositoryContext& ctx) {
 void printMissingSetHint(RepositoryContext& ctx) {
   if (!ctx.messageSetMissing) return;
   const common::RunParameters& p = ctx.rs.parms;
-  ctx.rs.con.print("***** Message set %s is not in repository %s (not a database fault); setshow lists its message sets\n",
-                   p.messageSet.c_str(), p.kelDb.c_str());
+  ctx.rs.con.print(
+      "***** Message set %s is not in repository %s (not a database fault); setshow lists its message sets\n",
+      p.messageSet.c_str(), p.kelDb.c_str());
 }
 
 int checkDupMessageName(RepositoryContext& ctx, const char* messageName) {

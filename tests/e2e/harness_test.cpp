@@ -65,12 +65,12 @@ TEST_P(HarnessTest, RunsInTheWorkingFolderThroughThePrivateDataSource) {
   EXPECT_EQ(r.status, -10);
 
   // HOME is the test's own folder: what a tool writes there by default
-  // (isql's history) stays out of the real home folder.
-  RunResult home = repo().run("/bin/sh", {"-c", "echo \"$HOME\"; test -d \"$HOME\" && echo exists"});
+  // (isql's history, just written) stays out of the real home folder.
+  RunResult home = repo().run("/bin/sh", {"-c", "echo \"$HOME\"; test -f \"$HOME/.isql_history\" && echo history"});
   const std::vector<std::string> homeLines = lines(home.out);
   ASSERT_EQ(homeLines.size(), 2u) << home.out;
   EXPECT_EQ(homeLines[0], (std::filesystem::path(repo().dir()).parent_path() / "home").string());
-  EXPECT_EQ(homeLines[1], "exists");
+  EXPECT_EQ(homeLines[1], "history");
   const char* realHome = std::getenv("HOME");
   if (realHome != nullptr) {
     EXPECT_NE(homeLines[0], realHome);
