@@ -31,6 +31,17 @@ int findNextAttr(DtdRun& run, const char* elementName, int lastItem) {
 
 int findFirstAttr(DtdRun& run, const char* elementName) { return findNextAttr(run, elementName, -1); }
 
+namespace {
+
+// After a kind clash that storing attributes without a prefix caused.
+void printInsertAttrsHint(DtdRun& run, const char* name) {
+  run.rs.con.print("***** \"%s\" is the name of an element and of an attribute: with -o (INSERTATTRS=Y) attributes "
+                   "are stored as \"(XML.attr)%s\"\n",
+                   name, name);
+}
+
+}  // namespace
+
 void reuseElement(DtdRun& run, int e, int firstAttr) {
   DtdElement& el = run.tables.elements[static_cast<std::size_t>(e)];
   auto built = run.tables.builtElements.find(el.name);
@@ -45,7 +56,12 @@ void reuseElement(DtdRun& run, int e, int firstAttr) {
   const bool simple = (el.flags & kLeaf) != 0 && firstAttr == -1;
   int id = 0;
   int typeOrLength = 0;
+  const int clashesBefore = run.repo.kindClashes;
   repo::findElementByName(run.repo, el.name, &id, &typeOrLength, simple ? 1 : 0);
+  if (run.repo.kindClashes != clashesBefore && !run.rs.parms.insertAttrs &&
+      run.tables.builtAttributes.count(el.name) != 0) {
+    printInsertAttrsHint(run, el.name);
+  }
   if (id != 0) {
     el.kelId = id;
     el.typeOrLengthId = typeOrLength;
@@ -79,7 +95,9 @@ void reuseAttribute(DtdRun& run, int a) {
   int lengthId = 0;
   // Looked up by the name it is stored under: with the prefix it never finds
   // an ordinary element of the bare name, and finds its own of an earlier import.
+  const int clashesBefore = run.repo.kindClashes;
   repo::findElementByName(run.repo, attributeRepositoryName(run, at).c_str(), &id, &lengthId, 1);
+  if (run.repo.kindClashes != clashesBefore && !run.rs.parms.insertAttrs) printInsertAttrsHint(run, at.attributeName);
   if (id != 0) {
     at.kelId = id;
     at.lengthId = lengthId;
@@ -183,6 +201,8 @@ void processLevel(DtdRun& run, int e) {
     con.print(" check for loop in DTD structure\n");
     con.print("current element names for each level are:\n");
     for (int d = 0; d < run.depth; ++d) con.print(" %s\n", run.levelNames[static_cast<std::size_t>(d)].c_str());
+    con.print("***** If an element may contain itself (here \"%s\"), set RECURSIVE=Y in the parameters file\n",
+              row(e).name);
     return;
   }
   char* name = row(e).name;

@@ -72,6 +72,7 @@ char* findGroupEnd(DtdRun& run, char* p) {
   }
   // Also a model whose own ")" is missing: it is no less unbalanced.
   run.rs.con.print("***** Error - unbalanced parentheses found in ELEMENT\n");
+  printDtdPosition(run, p);
   run.rs.setError();
   return p;
 }
@@ -129,6 +130,7 @@ void readAttlistDecl(DtdRun& run, char* p) {
   char* elementEnd = skipToBlank(element);
   if (*elementEnd == '\0') {
     run.rs.con.print("***** Error - Incomplete attribute definition found - %s\n", element);
+    printDtdPosition(run, element);
     run.rs.setError();
     return;
   }
@@ -146,12 +148,14 @@ char* parseElementDecl(DtdRun& run, char* p) {
   const DeclarationEnd found = findDeclarationEnd(p);
   if (found.unclosed) {
     run.rs.con.print("***** Error - Missing > for element definition %s\n", declarationName(p, true).c_str());
+    printDtdPosition(run, p);
     run.rs.setError();
     readElementDecl(run, cutDeclaration(run, p, found.end));
     return found.end;
   }
   if (*found.end == '\0') {
     run.rs.con.print("***** error trying to locate ending element for %s\n", p);
+    printDtdPosition(run, p);
     return found.end;
   }
   *found.end = '\0';
@@ -164,12 +168,14 @@ char* parseAttlistDecl(DtdRun& run, char* p) {
   const DeclarationEnd found = findDeclarationEnd(p);
   if (found.unclosed) {
     run.rs.con.print("***** Error - Missing > for attribute definition %s\n", declarationName(p, false).c_str());
+    printDtdPosition(run, p);
     run.rs.setError();
     readAttlistDecl(run, cutDeclaration(run, p, found.end));
     return found.end;
   }
   if (*found.end == '\0') {
     run.rs.con.print("***** Error - Missing > for attribute definition %s\n", p);
+    printDtdPosition(run, p);
     run.rs.setError();
     return found.end;
   }
@@ -253,6 +259,7 @@ char* skipNotationDecl(DtdRun& run, char* p) {
   const DeclarationEnd found = findDeclarationEnd(p);
   if (found.unclosed) {
     run.rs.con.print("***** Error - Missing > for notation definition %s\n", declarationName(p, false).c_str());
+    printDtdPosition(run, p);
     run.rs.setError();
     return found.end;
   }

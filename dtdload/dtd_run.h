@@ -10,6 +10,7 @@
 #include "repository.h"
 #include "run_state.h"
 #include "source_text.h"
+#include "text_origin.h"
 #include "xml_catalog.h"
 
 namespace dtd {
@@ -21,6 +22,7 @@ struct DtdRun {
   DtdTables tables;
   EntityTable entities;
   common::SourceText text;  // the loaded, then the resolved DTD text
+  TextOrigin origin;        // where the bytes of `text` came from
   repo::RepositoryContext repo;
   // The XML catalogs, made at the first PUBLIC entity read (READPUBLIC);
   // tests give their own.

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "source_text.h"
@@ -132,6 +133,9 @@ struct EntityTable {
   long long totalSysEntityLength = 0;
   long long expansions = 0;
   bool limitReported = false;
+  // PUBLIC entities declared but not read because READPUBLIC is off; a
+  // reference to one is hinted at once.
+  std::unordered_set<std::string> unreadPublic;
   // Limits of the expansion (see entities.h); tests lower them.
   std::size_t maxResolvedLength = 64u * 1024u * 1024u;
   long long maxExpansions = 500'000;

@@ -14,6 +14,7 @@
 #include "declaration_end.h"
 #include "public_entity_file.h"
 #include "source_loader.h"
+#include "text_origin.h"
 #include "text_utils.h"
 
 namespace dtd {
@@ -159,15 +160,22 @@ void resolveEntities(DtdRun& run, common::SourceText& text, std::size_t maxLengt
   long openSections = 0;
   char* p = common::skipToTag(t);
   while (*p != '\0') {
+    if (mainText) run.origin.noteCopy(out.size(), static_cast<std::size_t>(p - t));
     if (*p == '%' && isNameStart(p[1])) {
       std::size_t n = 0;
       while (n < kMaxEntityName && p[1 + n] != '\0' && p[1 + n] != ';') ++n;
       std::string name(p + 1, n);
       if (p[1 + n] == ';') {
+        if (mainText) {
+          run.origin.referenceAt = static_cast<std::size_t>(p - t);
+          run.origin.noteReference(out.size(), run.origin.referenceAt);
+        }
         p += n + 2;
         insertReplacement(run, name, out);
+        run.origin.referenceAt = TextOrigin::kNone;
       } else {
         con.print("***** Error - Unable to find end of entity name %s\n", name.c_str());
+        printDtdPosition(run, p);
         ++p;  // the "%" is dropped; the would-be name is copied as text
       }
     } else if (startsWith(p, "<!ENTITY")) {
@@ -176,6 +184,7 @@ void resolveEntities(DtdRun& run, common::SourceText& text, std::size_t maxLengt
       char* end = std::strstr(p + 4, "-->");
       if (end == nullptr) {
         con.print("***** ERROR - no end of comment found\n");
+        printDtdPosition(run, p);
         run.rs.setError();
         break;
       }
@@ -235,6 +244,7 @@ void resolveEntities(DtdRun& run, common::SourceText& text, std::size_t maxLengt
     std::memcpy(resolved.data(), out.data(), out.size());
   }
   text = std::move(resolved);
+  if (mainText) run.origin.noteResolved();
   if (trace) con.print("<== resolveEntities buffer=0x%x, length=%zu\n", traceAddress(text.data()), out.size());
 }
 
@@ -249,6 +259,12 @@ int insertReplacement(DtdRun& run, const std::string& entityName, std::string& o
   auto it = et.index.find(entityName);
   if (it == et.index.end()) {
     con.print("***** Error - ENTITY not found for entity name %s\n", entityName.c_str());
+    printReferencePosition(run);
+    if (et.unreadPublic.erase(entityName) != 0) {
+      con.print("***** Entity \"%s\" has a PUBLIC identifier and was not read: set READPUBLIC=Y in the parameters "
+                "file to read it\n",
+                entityName.c_str());
+    }
     run.rs.setError();
     return 0;
   }
@@ -358,6 +374,7 @@ char* parseEntityDecl(DtdRun& run, char* p) {
   if (found.unclosed) {
     const std::string name = declarationName(parameter ? decl + 1 : decl, false);
     run.rs.con.print("***** Error - Missing > for entity definition %s\n", name.c_str());
+    printDtdPosition(run, p);
     run.rs.setError();
     cut.assign(decl, found.end);
     decl = cut.data();
@@ -372,6 +389,7 @@ char* parseEntityDecl(DtdRun& run, char* p) {
     processParsedEntity(run, skipBlanks(decl + 1), folder);
   } else if (*decl == '\0') {
     run.rs.con.print("***** Incomplete entity definition found\n");
+    printDtdPosition(run, p);
     run.rs.setError();
   } else {
     run.rs.con.print("***** Unparsed entity ignored %s\n", decl);
@@ -398,6 +416,7 @@ void processParsedEntity(DtdRun& run, char* p, const std::string& folder) {
   // from the text that follows the declaration.
   if (*name == '\0' || *value == '\0') {
     con.print("***** Incomplete entity definition found\n");
+    printDtdPosition(run, name);
     run.rs.setError();
     return;
   }
@@ -416,6 +435,7 @@ void processParsedEntity(DtdRun& run, char* p, const std::string& folder) {
         *close = '\0';
       } else {
         con.print("***** unmatched quotes error in entity %s value %s\n", name, value);
+        printDtdPosition(run, name);
       }
     }
     common::replaceParams(run.rs, name);
@@ -574,6 +594,7 @@ void handlePublicEntity(DtdRun& run, char* name, char* p, const std::string& fol
       if (run.rs.parms.readPublic) con.print("Skipped non-parsed system entity %s\n", sys.value);
     } else {
       con.print("Public entity found - name %s value=%s %s\n", name, pub.value, sys.value);
+      if (!run.rs.parms.readPublic) run.entities.unreadPublic.insert(name);
       if (run.rs.parms.readPublic) {
         const std::string file = findPublicEntityFile(run, pub.value, sys.value, folder);
         if (file.empty()) {

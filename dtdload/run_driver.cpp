@@ -15,6 +15,7 @@
 #include "params_file.h"
 #include "public_entity_file.h"
 #include "source_loader.h"
+#include "switches/switch_scan.h"
 
 #ifndef MR_BUILD_DATE
 #define MR_BUILD_DATE __DATE__
@@ -28,6 +29,8 @@ constexpr std::size_t kMaxArgument = 511;
 constexpr std::size_t kMaxUserOrPassword = 63;
 constexpr std::size_t kMaxMessageName = 127;
 constexpr std::size_t kInitialEntities = 2049;
+// The switches that readCommandLine applies.
+constexpr std::string_view kSwitchLetters = "voirtd";
 
 int status(ExitStatus s) { return static_cast<int>(s); }
 
@@ -151,6 +154,7 @@ Attempt importMessage(DtdRun& run) {
   const int infoRc = repo::getKELInfo(run.repo);
   if (infoRc != 0 || rs.errSw != 0) {
     con.print("Errors accessing KEL database - RC = %d\n", infoRc);
+    repo::printMissingSetHint(run.repo);
     return {infoRc != 0 ? infoRc : status(ExitStatus::ContextUnreadable)};
   }
   if (repo::checkDupMessageName(run.repo, parms.messageName.c_str()) == 1) {
@@ -171,6 +175,7 @@ Attempt importMessage(DtdRun& run) {
   }
 
   con.print("processing and resolving entities, INCLUDE/IGNORE\n");
+  run.origin.noteLoaded(run.text.data());
   const std::size_t length = std::strlen(run.text.data());
   resolveEntities(run, run.text, 4 * length + 131072);
   processConditionalSections(run, run.text.data());
@@ -206,6 +211,8 @@ int runDtdload(DtdRun& run, int argc, const char* const* argv) {
   auto& parms = rs.parms;
 
   con.print("DTD Import Utility V1.05 (%s)\n", bannerDate().c_str());
+  const cli::SwitchScan switches = cli::scanSwitches(argc, argv, kSwitchLetters);
+  if (switches == cli::SwitchScan::Version) return status(ExitStatus::Ok);
   if (!makeTables(run)) {
     con.print("Error allocating storage for attributes or entities table\n");
     return status(ExitStatus::TablesNotMade);
@@ -220,9 +227,11 @@ int runDtdload(DtdRun& run, int argc, const char* const* argv) {
   con.print("Execution date and time %s\n", stamp);
 
   const CommandLine cl = readCommandLine(run, argc, argv);
-  if (cl.parmsFile.empty() || cl.parmsFile[0] == '?' || cl.parmsFile[1] == '?') {
+  // The usage comes before the parameters file is read: nothing of a
+  // command with a mistyped switch may reach the repository.
+  if (switches != cli::SwitchScan::Run || cl.parmsFile.empty() || cl.parmsFile[0] == '?' || cl.parmsFile[1] == '?') {
     printUsage(run, argc > 0 ? argv[0] : "dtdload");
-    return status(ExitStatus::Usage);
+    return status(switches == cli::SwitchScan::Help ? ExitStatus::Ok : ExitStatus::Usage);
   }
 
   con.print("Processing parameters file %s\n", cl.parmsFile.c_str());

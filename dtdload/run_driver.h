@@ -9,7 +9,7 @@ namespace dtd {
 // Exit statuses of a run. A failed connection returns connectToKEL's result
 // and an unreadable message set getKELInfo's non-zero result instead.
 enum class ExitStatus : int {
-  Ok = 0,                 // committed, or a report-only run without errors
+  Ok = 0,                 // committed, or a report-only run without errors; also --help, --version
   Usage = 1,              // usage shown; also a DTD file that cannot be opened
   RootNotFound = -1,      // ROOTELEMENT names no ELEMENT declaration
   TablesNotMade = -2,     // the attributes or entities table could not be made

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "source_loader.h"
 #include "text_utils.h"
 
 namespace common {
@@ -416,6 +417,7 @@ int addFileToList(RunState& rs, const char* path) {
   std::FILE* f = isUsableFile(path) ? std::fopen(path, "rb") : nullptr;
   if (f == nullptr) {
     rs.con.print("Unable to open input file %s\n", path);
+    printRelativePathFolder(rs, path);
     rs.setError();
     return 0;
   }

@@ -5,6 +5,8 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "text_utils.h"
 
@@ -29,6 +31,29 @@ bool startsWith(const char* p, const char* prefix) {
 bool isControl(char c) { return c >= 1 && c <= 31; }
 
 int traceLength(const char* text) { return static_cast<int>(std::strlen(text)); }
+
+// Moves noted line starts along an in-place pass: a start that the read
+// position has reached begins where the write position now stands.
+class LineShift {
+ public:
+  LineShift(std::vector<std::size_t>* starts, const char* text) : starts_(starts), text_(text) {}
+  void at(const char* r, const char* w) {
+    if (starts_ == nullptr) return;
+    const auto read = static_cast<std::size_t>(r - text_);
+    const auto write = static_cast<std::size_t>(w - text_);
+    while (next_ < starts_->size() && (*starts_)[next_] <= read) (*starts_)[next_++] = write;
+  }
+  // Starts beyond the end (after a cut) all land on the end.
+  void finish(const char* w) {
+    if (starts_ == nullptr) return;
+    while (next_ < starts_->size()) (*starts_)[next_++] = static_cast<std::size_t>(w - text_);
+  }
+
+ private:
+  std::vector<std::size_t>* starts_;
+  const char* text_;
+  std::size_t next_ = 0;
+};
 
 // Writes the character a reference stands for; returns the read position after it.
 // `name` is upper-cased and ends where the ";" was.
@@ -94,13 +119,17 @@ char* findCommentEnd(char* p) { return const_cast<char*>(findCommentEnd(static_c
 char* skipToTag(char* p) { return const_cast<char*>(skipToTag(static_cast<const char*>(p))); }
 char* skipToTagEnd(char* p) { return const_cast<char*>(skipToTagEnd(static_cast<const char*>(p))); }
 
-void removeComments(RunState& rs, char* text) {
+void removeComments(RunState& rs, char* text) { removeComments(rs, text, nullptr); }
+
+void removeComments(RunState& rs, char* text, std::vector<std::size_t>* lineStarts) {
   if (rs.parms.trace) {
     rs.con.print("==> removeComments buffer=0x%x length=%d\n", addr32(text), traceLength(text));
   }
   const char* r = text;
   char* w = text;
+  LineShift lines(lineStarts, text);
   while (*r != '\0' && rs.errSw == 0) {
+    lines.at(r, w);
     if (startsWith(r, "<!--")) {
       const char* end = findCommentEnd(r + 4);
       if (*end == '\0') {
@@ -114,11 +143,15 @@ void removeComments(RunState& rs, char* text) {
     assert(w <= r);
     *w++ = *r++;
   }
+  lines.at(r, w);
+  lines.finish(w);
   *w = '\0';
   if (rs.parms.trace) rs.con.print("<== removeComments length=%d\n", static_cast<int>(w - text));
 }
 
-void replaceParams(RunState& rs, char* text) {
+void replaceParams(RunState& rs, char* text) { replaceParams(rs, text, nullptr); }
+
+void replaceParams(RunState& rs, char* text, std::vector<std::size_t>* lineStarts) {
   const bool xsd = rs.form == ImporterForm::Xsd;
   // The ";" is looked for among this many characters after the "&".
   const int window = xsd ? 16 : 15;
@@ -129,7 +162,9 @@ void replaceParams(RunState& rs, char* text) {
   const char* r = text;
   const char* const end = text + length;
   char* w = text;
+  LineShift lines(lineStarts, text);
   while (r < end) {
+    lines.at(r, w);
     assert(w <= r);
     if (*r == '&') {
       char name[17] = {};
@@ -155,14 +190,25 @@ void replaceParams(RunState& rs, char* text) {
       *w++ = *r++;
     }
   }
+  lines.at(r, w);
+  lines.finish(w);
   *w = '\0';
   if (xsd && rs.parms.trace) rs.con.print("<== replaceParams length=%d\n", static_cast<int>(w - text));
+}
+
+void printRelativePathFolder(RunState& rs, const char* path) {
+  if (path[0] == '/') return;
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::current_path(ec);
+  if (ec) return;
+  rs.con.print("***** the relative path %s was looked for in folder %s\n", path, folder.c_str());
 }
 
 LoadStatus readFileIntoBuffer(RunState& rs, const FileListNode& node, char* into, std::size_t* read) {
   std::FILE* f = std::fopen(node.path.c_str(), "rb");
   if (f == nullptr) {
     rs.con.print("Unable to open input file %s\n", node.path.c_str());
+    printRelativePathFolder(rs, node.path.c_str());
     return LoadStatus::CannotOpen;
   }
   // At most the size measured with the parameters file: the buffer was made
@@ -188,8 +234,9 @@ LoadStatus loadSchemaFiles(RunState& rs, char** mainText) {
       return LoadStatus::CannotOpen;
     assert(node.text.tailIsZero());
     rs.con.print("processing and resolving entities\n");
-    removeComments(rs, node.text.data());
-    replaceParams(rs, node.text.data());
+    node.text.noteLines();
+    removeComments(rs, node.text.data(), &node.text.lineStarts());
+    replaceParams(rs, node.text.data(), &node.text.lineStarts());
     *mainText = node.text.data();
   }
   return LoadStatus::Ok;

@@ -27,14 +27,20 @@ LoadStatus loadSchemaFiles(RunState& rs, char** mainText);
 LoadStatus loadDtdFiles(RunState& rs, SourceText& buffer, char** text, std::vector<std::size_t>* starts = nullptr);
 // Reads at most node.size bytes of the file at `into` and prints the
 // "bytes read" line; `*read` receives the count. CannotOpen after its message.
+// After a file could not be opened: for a relative path, the folder it was
+// looked for in (the working folder), so the user sees where it was sought.
+void printRelativePathFolder(RunState& rs, const char* path);
 LoadStatus readFileIntoBuffer(RunState& rs, const FileListNode& node, char* into, std::size_t* read);
 
 // Cuts out "<!-- -->" comments in place; an unclosed one cuts the text where
 // it begins and sets errSw. Does nothing (but cut) once errSw is set.
 void removeComments(RunState& rs, char* text);
+// The same, moving `lineStarts` along (SourceText::lineStarts).
+void removeComments(RunState& rs, char* text, std::vector<std::size_t>* lineStarts);
 // xsdload form: folds control characters, 16-character window, trace lines;
 // dtdload form (rs.form == Dtd): copies control characters, 15-character window.
 void replaceParams(RunState& rs, char* text);
+void replaceParams(RunState& rs, char* text, std::vector<std::size_t>* lineStarts);
 // These stop at the text's end (its first 0 byte) and never read past it.
 char* findCommentEnd(char* p);
 char* skipToTag(char* p);

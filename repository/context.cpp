@@ -118,6 +118,7 @@ SQLRETURN readMessageSet(RepositoryContext& ctx) {
       if (rc == SQL_NO_DATA) {
         rs.con.print("\n*****Error - Could not locate message set %s - rc=%d\n", setName, rc);
         rs.con.print("Please make sure the message set has been defined\n");
+        ctx.messageSetMissing = true;
       } else if (rc != SQL_SUCCESS) {
         rs.con.print("Unable to fetch row - rc=%d\n", rc);
       } else {
@@ -233,6 +234,14 @@ int getKELInfo(RepositoryContext& ctx) {
   }
   if (p.trace) rs.con.print("<== getKELInfo returned %d errSw %d\n", result, rs.errSw);
   return result;
+}
+
+void printMissingSetHint(RepositoryContext& ctx) {
+  if (!ctx.messageSetMissing) return;
+  const common::RunParameters& p = ctx.rs.parms;
+  ctx.rs.con.print(
+      "***** Message set %s is not in repository %s (not a database fault); setshow lists its message sets\n",
+      p.messageSet.c_str(), p.kelDb.c_str());
 }
 
 int checkDupMessageName(RepositoryContext& ctx, const char* messageName) {

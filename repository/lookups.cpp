@@ -29,6 +29,7 @@ void takeFoundElement(RepositoryContext& ctx, const char* name, int id, int type
     ++ctx.counters.typesReused;
     if (hasLength == 1) {
       rs.con.print("***** Error - Element %s already exists in message set and is a different type\n", name);
+      ++ctx.kindClashes;
       rs.setError();
     }
   } else {
@@ -36,6 +37,7 @@ void takeFoundElement(RepositoryContext& ctx, const char* name, int id, int type
     ++ctx.counters.elementsReused;
     if (hasLength == 0) {
       rs.con.print("***** Error - Element %s already exists in message set and is a different type\n", name);
+      ++ctx.kindClashes;
       rs.setError();
     }
   }

@@ -202,6 +202,10 @@ struct RepositoryContext {
   // The SQLSTATE of a transaction conflict (a certification failure or a
   // deadlock) when one was the attempt's first error; empty otherwise.
   std::string conflictState;
+  // getKELInfo found no PROJECT row of MESSAGESET's name.
+  bool messageSetMissing = false;
+  // Names found as an element of the other kind (simple or not) so far.
+  int kindClashes = 0;
 
   SQLHSTMT activeStmt() const { return current != nullptr ? current->handle.get() : stmt.get(); }
   // Frees every statement handle of the run.
@@ -263,6 +267,9 @@ int connectToKEL(RepositoryContext& ctx, const char* dsn, const char* user, cons
 // Reads the message set's key and the three identifier counters. 0 when read;
 // else the failing allocation's or last close's code. Failures also set errSw.
 int getKELInfo(RepositoryContext& ctx);
+// When getKELInfo found no such message set: one line saying so, and that
+// setshow lists the sets. The drivers print it as their run's last line.
+void printMissingSetHint(RepositoryContext& ctx);
 // 1 when the message must not be added (it exists, or the check failed).
 int checkDupMessageName(RepositoryContext& ctx, const char* messageName);
 // Commits (errSw clear, not report-only) or rolls back with its two message

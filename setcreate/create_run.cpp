@@ -193,9 +193,9 @@ CreateStatus createProject(CreateRun& run) {
 
 int runSetcreate(CreateRun& run, int argc, const char* const* argv) {
   run.out.print("TAVU Message Set creation utility V1.0\n");
-  if (readCommandLine(run.out, argc, argv, run.args) != ArgsOutcome::Run) {
-    return static_cast<int>(CreateStatus::Usage);
-  }
+  const ArgsOutcome outcome = readCommandLine(run.out, argc, argv, run.args);
+  if (outcome == ArgsOutcome::Help || outcome == ArgsOutcome::Version) return static_cast<int>(CreateStatus::Created);
+  if (outcome != ArgsOutcome::Run) return static_cast<int>(CreateStatus::Usage);
   if (!checkSetName(run.out, run.args.messageSet)) return static_cast<int>(CreateStatus::NameRefused);
 
   const std::time_t now = std::time(nullptr);

@@ -18,7 +18,7 @@ namespace create {
 // Exit statuses of a run. A failed connect ends the run with the connect
 // call's own code instead.
 enum class CreateStatus : int {
-  Created = 0,      // the set was committed
+  Created = 0,      // the set was committed; also --help, --version
   Usage = 1,        // usage text shown, or an argument refused
   WriteFailed = 2,  // a database error; everything was rolled back
   NameRefused = 3,  // the name is empty, too long or holds what a name may not; nothing was read

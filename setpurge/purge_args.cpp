@@ -7,7 +7,7 @@ namespace purge {
 
 ArgsOutcome readCommandLine(console::Console& out, int argc, const char* const* argv, PurgeArgs& args) {
   static constexpr odbc::ToolCommandLine kCommandLine{
-      "setpurge", "MessageSetName KEL_Database_Name DB_Userid DB_Password {Schema_name}", true, 4};
+      "setpurge", "MessageSetName KEL_Database_Name {DB_Userid {DB_Password {Schema_name}}}", true, 2};
   const ArgsOutcome outcome = odbc::readToolCommandLine(out, argc, argv, kCommandLine, args);
   if (outcome != ArgsOutcome::Run) return outcome;
 

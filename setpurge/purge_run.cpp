@@ -191,9 +191,9 @@ void deleteTableInfo(PurgeRun& run, const char* table, const char* keyColumn) {
 
 int runSetpurge(PurgeRun& run, int argc, const char* const* argv) {
   run.out.print("TAVU Message Set removal utility V1.0 ***BETA1*** %s\n", MR_BUILD_DATE);
-  if (readCommandLine(run.out, argc, argv, run.args) != ArgsOutcome::Run) {
-    return static_cast<int>(PurgeStatus::Usage);
-  }
+  const ArgsOutcome outcome = readCommandLine(run.out, argc, argv, run.args);
+  if (outcome == ArgsOutcome::Help || outcome == ArgsOutcome::Version) return static_cast<int>(PurgeStatus::Done);
+  if (outcome != ArgsOutcome::Run) return static_cast<int>(PurgeStatus::Usage);
 
   // Autocommit stays on, so each delete is committed as it completes.
   int rc = odbc::connectToKEL(run, {"Connection successful", false, false}, run.args.dsn.c_str(), run.args.user.c_str(),

@@ -17,7 +17,7 @@ namespace purge {
 // Exit statuses of a run. A failed connect or name lookup ends the run with
 // that call's own code instead (the connect's, or 100 for an unknown name).
 enum class PurgeStatus : int {
-  Done = 0,          // every table of the deletion list was emptied of the set
+  Done = 0,          // every table of the deletion list was emptied of the set; also --help, --version
   Usage = 1,         // usage text shown, or an argument refused
   DeleteFailed = 2,  // the list was worked through but a delete hit a database error
   KeyOutOfRange = 3,  // the set named has a key outside the 16-bit range; nothing was deleted

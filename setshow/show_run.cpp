@@ -67,9 +67,9 @@ void getAllMessages(ShowRun& run, long long projectKey) {
 
 int runSetshow(ShowRun& run, int argc, const char* const* argv) {
   run.out.print("TAVU Message Set list utility V1.1\n");
-  if (readCommandLine(run.out, argc, argv, run.args) != ArgsOutcome::Run) {
-    return static_cast<int>(ShowStatus::Usage);
-  }
+  const ArgsOutcome outcome = readCommandLine(run.out, argc, argv, run.args);
+  if (outcome == ArgsOutcome::Help || outcome == ArgsOutcome::Version) return static_cast<int>(ShowStatus::Listed);
+  if (outcome != ArgsOutcome::Run) return static_cast<int>(ShowStatus::Usage);
 
   int connectRc = odbc::connectToKEL(run, {"Connected to database", true, false}, run.args.dsn.c_str(),
                                      run.args.user.c_str(), run.args.password.c_str());

@@ -15,7 +15,7 @@ namespace show {
 // Exit statuses of a run. A failed connect ends the run with the connect
 // call's own code instead.
 enum class ShowStatus : int {
-  Listed = 0,         // every set listed (an empty PROJECT table included)
+  Listed = 0,         // every set listed (an empty PROJECT table included); also --help, --version
   Usage = 1,          // usage text shown, or an argument refused
   ListingFailed = 2,  // PROJECT could not be read, or the listing stopped at a database error
 };

@@ -209,6 +209,7 @@ void processOne(IncludeContext& ctx, int tagId) {
   }
   if (f == nullptr) {
     rs.con.print("Unable to open input import/include file %s\n", path.c_str());
+    common::printRelativePathFolder(rs, path.c_str());
     return;
   }
 
@@ -236,10 +237,13 @@ void processOne(IncludeContext& ctx, int tagId) {
   std::fclose(f);
   if (rs.parms.trace) rs.con.print("==> %d bytes read from file %s\n", static_cast<int>(bytesRead), path.c_str());
 
-  common::removeComments(rs, text.data());
-  common::replaceParams(rs, text.data());
+  text.noteLines();
+  common::removeComments(rs, text.data(), &text.lineStarts());
+  common::replaceParams(rs, text.data(), &text.lineStarts());
 
   ctx.chains.add(key, includingFile, run.xml.tagCount() + 1);
+  run.xml.scanText = &text;
+  run.xml.scanPath = path;
   if (isImport) {
     const int lastTopBefore = run.xml.tags[0].lastChild;
     parseXMLfile(run, text.data(), 0);

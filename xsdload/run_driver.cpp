@@ -12,6 +12,7 @@
 #include "params_file.h"
 #include "resolution.h"
 #include "source_loader.h"
+#include "switches/switch_scan.h"
 #include "tag_reports.h"
 #include "xml_scanner.h"
 
@@ -20,6 +21,8 @@ namespace xsd {
 namespace {
 
 constexpr std::size_t kMaxArgLength = 511;
+// The switches that readCommandLine applies.
+constexpr std::string_view kSwitchLetters = "voirtd";
 constexpr int kSchemaTag = 28;
 constexpr int kElementTag = 1;
 constexpr int kAttributeTag = 2;
@@ -224,6 +227,7 @@ Attempt importMessage(XsdRun& run) {
   const int infoRc = repo::getKELInfo(ctx);
   if (infoRc != 0 || rs.errSw) {
     con.print("Errors accessing KEL database - RC = %d\n", infoRc);
+    repo::printMissingSetHint(ctx);
     return {infoRc != 0 ? infoRc : status(ExitStatus::MessageSetUnreadable)};
   }
   if (repo::checkDupMessageName(ctx, parms.messageName.c_str()) == 1) {
@@ -245,6 +249,9 @@ Attempt importMessage(XsdRun& run) {
   // At most one tag per "<": reserved at once, the table never holds two
   // copies of itself while it grows (untouched room costs no memory).
   run.xml.tags.reserve(static_cast<std::size_t>(std::count(mainText, mainText + std::strlen(mainText), '<')) + 16);
+  // The main text is the last file's (loadSchemaFiles).
+  run.xml.scanText = &rs.files.back().text;
+  run.xml.scanPath = rs.files.back().path;
   parseXMLfile(run, common::skipToTag(mainText), 0);
   if (run.xml.tagCount() < 1 || run.xml.tags[1].elemType != kSchemaTag) {
     con.print("Schema element missing from top of first file\n");
@@ -262,6 +269,7 @@ Attempt importMessage(XsdRun& run) {
   printTotals(con, run.xml);
   // The tags hold NameTable offsets, never pointers into the texts.
   run.xml.includeTexts.clear();
+  run.xml.scanText = nullptr;
   for (common::FileListNode& f : rs.files) f.text.release();
 
   int result = status(ExitStatus::Completed);
@@ -302,14 +310,18 @@ int runXsdload(XsdRun& run, int argc, char** argv) {
   repo::RepositoryContext& ctx = run.repo;
 
   con.print("XML schema Import Utility V1.00 for TAVU (%s)\n", MR_BUILD_DATE);
+  const cli::SwitchScan switches = cli::scanSwitches(argc, argv, kSwitchLetters);
+  if (switches == cli::SwitchScan::Version) return status(ExitStatus::Completed);
 
   ctx.timestamp = formatRunTimestamp(std::time(nullptr));
   con.print("Execution date and time %s\n", ctx.timestamp.c_str());
 
   CommandLine cl;
-  if (readCommandLine(rs, argc, argv, cl)) {
+  // The usage comes before the parameters file is read: nothing of a
+  // command with a mistyped switch may reach the repository.
+  if (switches != cli::SwitchScan::Run || readCommandLine(rs, argc, argv, cl)) {
     printUsage(con, argc > 0 ? argv[0] : "xsdload");
-    return status(ExitStatus::Usage);
+    return status(switches == cli::SwitchScan::Help ? ExitStatus::Completed : ExitStatus::Usage);
   }
 
   con.print("Processing parameters file %s\n", cl.paramsPath.c_str());

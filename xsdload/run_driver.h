@@ -12,7 +12,7 @@ namespace xsd {
 // Exit statuses of xsdload. Connect and getKELInfo failures return those
 // routines' own non-zero codes as they are.
 enum class ExitStatus : int {
-  // Committed, or report-only run without errors.
+  // Committed, or report-only run without errors; also --help, --version.
   Completed = 0,
   // Usage text shown, or an input file could not be opened when loading.
   Usage = 1,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "text_utils.h"
+#include "xml_scanner.h"
 #include "xsd_run.h"
 
 namespace xsd {
@@ -413,6 +414,7 @@ void processAttribute(XsdRun& run, std::string_view name, std::string_view value
     // Accepted and ignored.
   } else if (!matched && prefix.empty()) {
     rs.con.print("*****Error - unrecognized attribute %.*s found in schema\n", nameLen, local.data());
+    printScanPosition(run, local.data());
     rs.setError();
   }
   // A prefixed attribute that no row names is accepted and ignored, as a
@@ -439,6 +441,7 @@ char* parseAttribute(XsdRun& run, char* p, std::vector<PendingAttribute>* prefix
 
   if (*p != '=') {
     rs.con.print("*****Error - Attribute %.*s missing equal sign\n", nameLen, name.data());
+    printScanPosition(run, name.data());
     rs.setError();
     return p;
   }
@@ -450,6 +453,7 @@ char* parseAttribute(XsdRun& run, char* p, std::vector<PendingAttribute>* prefix
     while (*p != '\0' && *p != quote) ++p;
     if (*p == '\0') {
       rs.con.print("***** Error - Attribute %.*s missing trailing quotation mark\n", nameLen, name.data());
+      printScanPosition(run, name.data());
       rs.setError();
       return p;
     }
@@ -461,6 +465,7 @@ char* parseAttribute(XsdRun& run, char* p, std::vector<PendingAttribute>* prefix
   while (*p != '\0' && !common::isBlankClass(*p) && *p != '/' && *p != '>') ++p;
   if (*p == '\0') {
     rs.con.print("attribute %.*s value missing leading quotation\n", nameLen, name.data());
+    printScanPosition(run, name.data());
     rs.setError();
     return p;
   }

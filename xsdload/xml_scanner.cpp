@@ -59,11 +59,13 @@ int len(std::string_view s) { return static_cast<int>(s.size()); }
 void printMismatch(XsdRun& run, int parentName, std::string_view endName, int lastTag) {
   run.rs.con.print("*****Error - mismatched begin tag and end tag (%s,%.*s) for %s\n", run.rs.names.at(parentName),
                    len(endName), endName.data(), run.rs.names.at(lastTag));
+  printScanPosition(run, endName.data());
   run.rs.setError();
 }
 
 void printMissingTermination(XsdRun& run, std::string_view endName) {
   run.rs.con.print("*****Error - missing termination character for %.*s\n", len(endName), endName.data());
+  printScanPosition(run, endName.data());
   run.rs.setError();
 }
 
@@ -102,6 +104,7 @@ void printMissingTermination(XsdRun& run, std::string_view endName) {
 
 [[gnu::noinline]] void printTooDeep(XsdRun& run, const char* p) {
   run.rs.con.print("*****Error - XML tags nested more than %d levels deep at %.32s\n", kMaxNestingDepth, p);
+  printScanPosition(run, p);
   run.rs.setError();
 }
 
@@ -122,6 +125,12 @@ void linkAsLastChild(XmlTables& xml, int id, int parent) {
 
 }  // namespace
 
+void printScanPosition(XsdRun& run, const char* p) {
+  const common::SourceText* text = run.xml.scanText;
+  const int line = text == nullptr ? 0 : text->lineOf(p);
+  if (line > 0) run.rs.con.print("***** in file %s line %d\n", run.xml.scanPath.c_str(), line);
+}
+
 unsigned tracePos(const char* p) {
   // Only the low 32 bits fit the eight hexadecimal digits of a trace line.
   return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p) & 0xffffffffu);
@@ -133,6 +142,7 @@ void parseXMLfile(XsdRun& run, char* text, int parent) {
   char* p = common::skipToTag(text);
   if (*p == '\0') {
     run.rs.con.print("*****Error - no beginning bracket (\"<\") found in file\n");
+    printScanPosition(run, p);
     run.rs.setError();
   } else {
     while (startsWith(p, "<?xml")) p = common::skipToTag(processQuest(run, p));
@@ -192,6 +202,7 @@ char* processLevel(XsdRun& run, char* p, int parent, int parentName, bool topLev
   if (*p == '\0') {
     if (!topLevel) {
       rs.con.print("*****Error - End of file found before end of element %s\n", rs.names.at(parentName));
+      printScanPosition(run, p);
       rs.setError();
     }
   } else if (p[1] == '/') {
@@ -233,6 +244,7 @@ char* processItem(XsdRun& run, char* p, int parent) {
     row.maxOccurs = 1;
     if (type == 0) {
       rs.con.print("*****Error - Unrecognized XML tag name found in schema - %.64s\n", nameStart);
+      printScanPosition(run, nameStart);
       rs.setError();
     }
     linkAsLastChild(run.xml, id, parent);

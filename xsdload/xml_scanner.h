@@ -15,6 +15,10 @@ inline constexpr int kMaxNestingDepth = 10000;
 // The low 32 bits of a text position's address, for the "0x%8.8x" trace lines.
 unsigned tracePos(const char* p);
 
+// After a scanner error at `p`: a line with the file and the line number
+// it came from (xml.scanText, xml.scanPath); nothing when `p` is elsewhere.
+void printScanPosition(XsdRun& run, const char* p);
+
 // Scans a zero-terminated text, appending one row per start tag; its
 // top-level tags become children of `parent` (0 for the main file). Errors
 // print their message and set errSw. The text is changed where annotations

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -98,6 +99,10 @@ struct XmlTables {
   NamespaceScope scope;
   // Texts of the included and imported files, kept until the run ends.
   std::deque<common::SourceText> includeTexts;
+  // The file being scanned, for the position line after a scanner error;
+  // set by whoever calls parseXMLfile.
+  const common::SourceText* scanText = nullptr;
+  std::string scanPath;
   // Allocates an included or imported file's text (length plus zero tail);
   // false when it could not. Null means SourceText::allocate; tests replace
   // it to make the allocation fail.

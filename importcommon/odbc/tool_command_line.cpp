@@ -4,6 +4,8 @@
 #include <iterator>
 #include <vector>
 
+#include "switches/switch_scan.h"
+
 namespace odbc {
 
 namespace {
@@ -33,17 +35,27 @@ ArgsOutcome readToolCommandLine(console::Console& out, int argc, const char* con
                                 ToolArgs& args) {
   const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : cl.tool;
 
+  const auto printUsage = [&] {
+    out.print("\n%s V1.00\n", cl.tool);
+    out.print("\nCommand usage is:\n\n");
+    out.print("  %s %s\n\n", program, cl.usageArgs);
+  };
+  switch (cli::scanSwitches(argc, argv, "")) {
+    case cli::SwitchScan::Unknown: printUsage(); return ArgsOutcome::Usage;
+    case cli::SwitchScan::Help: printUsage(); return ArgsOutcome::Help;
+    case cli::SwitchScan::Version: return ArgsOutcome::Version;
+    case cli::SwitchScan::Run: break;
+  }
+
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
     if (argv[i][0] != '-') positional.emplace_back(argv[i]);
   }
-  // "-?" and "/?" ask for the usage too, so the raw first argument is looked at.
+  // "/?" asks for the usage too, so the raw first argument is looked at.
   const char* first = argc > 1 ? argv[1] : "";
   const bool askedForUsage = first[0] == '?' || (first[0] != '\0' && first[1] == '?');
   if (askedForUsage || positional.size() < cl.required || positional[cl.required - 1].empty()) {
-    out.print("\n%s V1.00\n", cl.tool);
-    out.print("\nCommand usage is:\n\n");
-    out.print("  %s %s\n\n", program, cl.usageArgs);
+    printUsage();
     return ArgsOutcome::Usage;
   }
 

@@ -26,6 +26,8 @@ enum class ArgsOutcome {
   Run,      // arguments complete and acceptable
   Usage,    // usage text printed
   Refused,  // an argument was refused, its message printed
+  Help,     // --help: usage text printed, the run ends 0
+  Version,  // --version: nothing more to print, the run ends 0
 };
 
 // The arguments by position; "" where not given.
@@ -39,6 +41,8 @@ struct ToolArgs {
 
 // Reads the positional arguments (those not beginning with "-"; further ones
 // are ignored) and prints the usage text or the refusal message where needed.
+// The tools take no switch letters: any switch but --help and --version
+// calls for the usage text.
 ArgsOutcome readToolCommandLine(console::Console& out, int argc, const char* const* argv, const ToolCommandLine& cl,
                                 ToolArgs& args);
 

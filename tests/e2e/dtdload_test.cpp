@@ -164,9 +164,13 @@ TEST_P(DtdloadTest, RecursiveModelEndsWithTheDepthError) {
       "current element names for each level are:\n a\n b\n c\n a\n";
   const auto at = r.out.find(head);
   ASSERT_NE(at, std::string::npos) << r.out;
-  // 51 levels: a, b and c seventeen times.
-  EXPECT_NE(r.out.find(" a\n b\n c\n***** Errors were detected", at), std::string::npos) << r.out;
-  EXPECT_EQ(lines(r.out.substr(at)).size(), 3u + 51u + 11u);
+  // 51 levels: a, b and c seventeen times; then the setting that allows it.
+  EXPECT_NE(r.out.find(" a\n b\n c\n***** If an element may contain itself (here \"c\"), set RECURSIVE=Y in the "
+                       "parameters file\n***** Errors were detected",
+                       at),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(lines(r.out.substr(at)).size(), 3u + 51u + 1u + 11u);
   EXPECT_EQ(count("M_ELEMENT"), 0);
 }
 

@@ -257,6 +257,7 @@ Repository::Repository(Backend backend, const std::string& label)
   std::error_code ec;
   fs::create_directories(workDir_, ec);
   fs::create_directories(fs::path(root_) / "runs", ec);
+  fs::create_directories(fs::path(root_) / "home", ec);
   // unixODBC reads the system odbcinst.ini from ODBCSYSINI: an empty one
   // keeps the machine's driver registrations out of the tests.
   writeBytes(fs::path(root_) / "odbcinst.ini", "");
@@ -506,6 +507,9 @@ std::vector<std::string> Repository::childEnvironment() const {
   for (char** e = environ; *e != nullptr; ++e) {
     std::string kv(*e);
     if (kv.rfind("ODBCINI=", 0) == 0 || kv.rfind("ODBCSYSINI=", 0) == 0) continue;
+    // Tools write their defaults (isql's ~/.isql_history, caches) under
+    // HOME and the XDG folders: those point into the test's own folder.
+    if (kv.rfind("HOME=", 0) == 0 || kv.rfind("XDG_", 0) == 0) continue;
     // A sanitizer report must not pass for one of the programs' statuses.
     if (kv.rfind("ASAN_OPTIONS=", 0) == 0) {
       asan = kv.substr(13) + ":" + asan;
@@ -519,6 +523,12 @@ std::vector<std::string> Repository::childEnvironment() const {
   }
   env.push_back("ODBCINI=" + (fs::path(root_) / "odbc.ini").string());
   env.push_back("ODBCSYSINI=" + root_);
+  const std::string home = (fs::path(root_) / "home").string();
+  env.push_back("HOME=" + home);
+  env.push_back("XDG_CONFIG_HOME=" + home + "/.config");
+  env.push_back("XDG_CACHE_HOME=" + home + "/.cache");
+  env.push_back("XDG_DATA_HOME=" + home + "/.local/share");
+  env.push_back("XDG_STATE_HOME=" + home + "/.local/state");
   env.push_back("ASAN_OPTIONS=" + asan);
   env.push_back("UBSAN_OPTIONS=" + ubsan);
   return env;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace e2e {
 namespace {
 
@@ -60,6 +63,18 @@ TEST_P(HarnessTest, RunsInTheWorkingFolderThroughThePrivateDataSource) {
                                                  isql + "; exit 246"});
   EXPECT_EQ(lines(r.out), (std::vector<std::string>{"hello", "DEMO"})) << r.err;
   EXPECT_EQ(r.status, -10);
+
+  // HOME is the test's own folder: what a tool writes there by default
+  // (isql's history, just written) stays out of the real home folder.
+  RunResult home = repo().run("/bin/sh", {"-c", "echo \"$HOME\"; test -f \"$HOME/.isql_history\" && echo history"});
+  const std::vector<std::string> homeLines = lines(home.out);
+  ASSERT_EQ(homeLines.size(), 2u) << home.out;
+  EXPECT_EQ(homeLines[0], (std::filesystem::path(repo().dir()).parent_path() / "home").string());
+  EXPECT_EQ(homeLines[1], "history");
+  const char* realHome = std::getenv("HOME");
+  if (realHome != nullptr) {
+    EXPECT_NE(homeLines[0], realHome);
+  }
 
   // The servers really check the password, so password handling is tested.
   if (backend() != Backend::Sqlite) {

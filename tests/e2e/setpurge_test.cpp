@@ -112,7 +112,7 @@ class SetpurgeTest : public E2eTest {
 TEST_P(SetpurgeTest, UsageAndRefusedArgumentsTouchNothing) {
   const std::string usage =
       "\nsetpurge V1.00\n\nCommand usage is:\n\n"
-      "  setpurge MessageSetName KEL_Database_Name DB_Userid DB_Password {Schema_name}\n\n";
+      "  setpurge MessageSetName KEL_Database_Name {DB_Userid {DB_Password {Schema_name}}}\n\n";
   const auto& r = repo();
   struct Case {
     const char* note;
@@ -120,8 +120,10 @@ TEST_P(SetpurgeTest, UsageAndRefusedArgumentsTouchNothing) {
     std::string message;
   };
   const Case cases[] = {
-      {"no password", {"DEMO", r.dsn(), r.user()}, usage},
-      {"empty password", {"DEMO", r.dsn(), r.user(), ""}, usage},
+      {"no data source", {"DEMO"}, usage},
+      {"empty data source", {"DEMO", ""}, usage},
+      // No switch letters: -r does not make a report-only run here.
+      {"a switch", {"-r", "DEMO", r.dsn(), r.user(), r.password()}, usage},
       {"asked for", {"-?", "DEMO", r.dsn(), r.user(), r.password()}, usage},
       {"statement text as schema", {"DEMO", r.dsn(), r.user(), r.password(), "x WHERE 1=1 OR 1"},
        "***** Schema_name x WHERE 1=1 OR 1 is not a plain SQL identifier\n"},
@@ -271,6 +273,20 @@ TEST_P(SetpurgeTest, SchemaNameNamesEveryTable) {
   EXPECT_TRUE(hasLine(res.out, "Looking for message set FULL in no_such_schema.PROJECT table")) << res.out;
   EXPECT_EQ(res.out.find("Deleting"), std::string::npos) << res.out;
   EXPECT_EQ(rowsOf(120), counts(kAllTables));
+}
+
+// As setcreate and the importers: a missing user or password is tried with
+// the data source, not refused with the usage text.
+TEST_P(SetpurgeTest, MissingUserAndPasswordAreTriedNotRefused) {
+  RunResult res = run("setpurge", {"NOSUCH", repo().dsn()});
+  EXPECT_EQ(res.out.find("Command usage is:"), std::string::npos) << res.out;
+  if (backend() == Backend::Sqlite) {
+    EXPECT_EQ(res.status, 100) << res.out;
+    EXPECT_TRUE(hasLine(res.out, "Messageset NOSUCH not found in PROJECT table")) << res.out;
+  } else {
+    EXPECT_NE(res.status, 1) << res.out;
+  }
+  EXPECT_EQ(rowsOf(101)[19], 1);
 }
 
 MR_E2E_BOTH_BACKENDS(SetpurgeTest);

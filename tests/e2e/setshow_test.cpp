@@ -75,7 +75,7 @@ TEST_P(SetshowTest, EmptyProjectTableIsStillAListing) {
 TEST_P(SetshowTest, UsageAndRefusedArgumentsDoNotConnect) {
   const std::string usage =
       "\nsetshow V1.00\n\nCommand usage is:\n\n"
-      "  setshow KEL_Database_Name DB_Userid DB_Password {Schema_name}\n\n";
+      "  setshow KEL_Database_Name {DB_Userid {DB_Password {Schema_name}}}\n\n";
   const auto& r = repo();
   struct Case {
     const char* note;
@@ -83,7 +83,7 @@ TEST_P(SetshowTest, UsageAndRefusedArgumentsDoNotConnect) {
     std::string message;
   };
   const Case cases[] = {
-      {"no password", {r.dsn(), r.user()}, usage},
+      {"no data source", {}, usage},
       {"asked for", {"/?", r.dsn(), r.user(), r.password()}, usage},
       {"statement text as schema", {r.dsn(), r.user(), r.password(), "PROJECT;--"},
        "***** Schema_name PROJECT;-- is not a plain SQL identifier\n"},
@@ -95,6 +95,24 @@ TEST_P(SetshowTest, UsageAndRefusedArgumentsDoNotConnect) {
     RunResult res = run("setshow", c.args);
     EXPECT_EQ(res.status, 1);
     EXPECT_EQ(res.out, "TAVU Message Set list utility V1.1\n" + c.message);
+  }
+}
+
+// As setcreate and the importers: a missing user or password is tried with
+// the data source, not refused with the usage text.
+TEST_P(SetshowTest, MissingUserAndPasswordAreTriedNotRefused) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{repo().dsn()}, {repo().dsn(), repo().user()}}) {
+    SCOPED_TRACE(args.size());
+    RunResult res = run("setshow", args);
+    EXPECT_EQ(res.out.find("Command usage is:"), std::string::npos) << res.out;
+    if (backend() == Backend::Sqlite) {
+      EXPECT_EQ(res.status, 0) << res.out;
+      EXPECT_TRUE(hasLine(res.out, "00101 001000 DEMO")) << res.out;
+    } else {
+      EXPECT_NE(res.status, 1) << res.out;
+      EXPECT_NE(res.out.find("onnect"), std::string::npos) << res.out;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "console/console.h"
@@ -19,6 +20,9 @@ const std::string kData = std::string(MR_TEST_DATA) + "/importcommon";
 // Expands "@D@" to the fixture folder and "@<n><c>@" to n copies of c.
 std::string expand(std::string s) {
   for (std::size_t at; (at = s.find("@D@")) != std::string::npos;) s.replace(at, 3, kData);
+  for (std::size_t at; (at = s.find("@CWD@")) != std::string::npos;) {
+    s.replace(at, 5, std::filesystem::current_path().string());
+  }
   for (std::size_t at; (at = s.find('@')) != std::string::npos;) {
     const std::size_t close = s.find('@', at + 1);
     const std::string mark = s.substr(at + 1, close - at - 1);
@@ -176,7 +180,8 @@ TEST(ParametersFile, XsdForm) {
       {"file list", "[filelist]\n@D@/one_tag.xsd\n", "", "file(14)=[@D@/one_tag.xsd]", 0},
       {"section name with a trailing blank is unknown", "[FILELIST] \nKEL_DB=X\n", "", "kelDb=[X]", 0},
       {"a setting in the file list is a file name", "[FILELIST]\nKEL_DB=X\n",
-       "Unable to open input file KEL_DB=X\n", "", 1},
+       "Unable to open input file KEL_DB=X\n***** the relative path KEL_DB=X was looked for in folder @CWD@\n", "",
+       1},
       {"[HEADER] returns to settings", "[FILELIST]\n@D@/one_tag.xsd\n[Header]\nKEL_DB=X\n", "",
        "kelDb=[X] file(14)=[@D@/one_tag.xsd]", 0},
       {"empty and missing files", "[FILELIST]\n@D@/empty.xsd\n@D@/none.xsd\n@D@\n",

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "params_file.h"
@@ -346,6 +347,45 @@ TEST_F(Loader, DtdErrors) {
   rs.files[0].path = kData + "/none.dtd";
   EXPECT_EQ(common::loadDtdFiles(rs, buffer, &text), LoadStatus::CannotOpen);
   EXPECT_EQ(output(), "Unable to open input file D/none.dtd\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Each "@" of the input marks a byte whose line is asked for; the marks
+// survive both passes, which move the noted lines along.
+TEST(Preprocessing, LinesSurviveCommentsReferencesAndFolding) {
+  struct LineCase {
+    const char* note;
+    std::string input;
+    std::vector<int> lines;  // of each "@", in order
+  };
+  const LineCase cases[] = {
+      {"plain lines", "@a\nb@\n\n@", {1, 2, 4}},
+      {"a comment over three lines", "a<!-- x\ny\nz -->@\n@", {3, 4}},
+      {"a comment cut at the end of the text keeps the line before", "@\n<!-- x\n", {1}},
+      {"references and folded control characters", "&lt;&#10;@\n\t\r\n@&amp;\n@", {1, 3, 4}},
+      {"a blank line at the start", "\n\n@", {3}},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.note);
+    console::CapturedConsole cap;
+    RunState rs(cap.console(), ImporterForm::Xsd);
+    common::SourceText text;
+    ASSERT_TRUE(text.allocate(c.input.size(), 32));
+    std::memcpy(text.data(), c.input.data(), c.input.size());
+    text.noteLines();
+    common::removeComments(rs, text.data(), &text.lineStarts());
+    common::replaceParams(rs, text.data(), &text.lineStarts());
+    std::vector<int> found;
+    for (const char* p = text.data(); *p != '\0'; ++p) {
+      if (*p == '@') found.push_back(text.lineOf(p));
+    }
+    EXPECT_EQ(found, c.lines);
+  }
+  common::SourceText none;
+  EXPECT_EQ(none.lineOf("x"), 0);
 }
 
 }  // namespace

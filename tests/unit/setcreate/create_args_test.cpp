@@ -53,7 +53,7 @@ TEST(CreateArgs, UserPasswordAndSchemaAreOptional) {
   const Case cases[] = {
       {"name and data source only", {"ORDERS", "dsn"}, "", "", ""},
       {"user only", {"ORDERS", "dsn", "u"}, "u", "", ""},
-      {"all five, options skipped", {"-t", "ORDERS", "dsn", "u", "pw", "repo", "extra"}, "u", "pw", "repo."},
+      {"all five, extras ignored", {"ORDERS", "dsn", "u", "pw", "repo", "extra"}, "u", "pw", "repo."},
       // An empty name reaches the name rules, which say what is wrong with it.
       {"empty name", {"", "dsn"}, "", "", ""},
   };

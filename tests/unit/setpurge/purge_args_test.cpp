@@ -30,14 +30,15 @@ Parsed parse(std::vector<std::string> words) {
 
 const std::string kUsage =
     "\nsetpurge V1.00\n\nCommand usage is:\n\n"
-    "  setpurge MessageSetName KEL_Database_Name DB_Userid DB_Password {Schema_name}\n\n";
+    "  setpurge MessageSetName KEL_Database_Name {DB_Userid {DB_Password {Schema_name}}}\n\n";
 
-TEST(PurgeArgs, UsageWhenAskedOrWithoutPassword) {
+TEST(PurgeArgs, UsageWhenAskedWithoutDataSourceOrWithASwitch) {
   const std::vector<std::vector<std::string>> cases = {
       {},
-      {"DEMO", "dsn", "user"},
-      {"DEMO", "dsn", "user", ""},
-      {"-v", "DEMO", "dsn", "user"},  // options do not count
+      {"DEMO"},
+      {"DEMO", ""},
+      {"-r", "DEMO", "dsn", "user", "pw"},  // no switch letters: -r is not "report only"
+      {"DEMO", "dsn", "user", "pw", "--dry-run"},
       {"?", "dsn", "user", "pw"},
       {"-?", "DEMO", "dsn", "user", "pw"},
       {"/?", "DEMO", "dsn", "user", "pw"},
@@ -65,8 +66,9 @@ TEST(PurgeArgs, PositionsAndTablePrefix) {
       {"schema gets a point", {"DEMO", "dsn", "u", "pw", "ABC"}, "DEMO", "dsn", "u", "pw", "ABC."},
       {"point kept", {"DEMO", "dsn", "u", "pw", "ABC."}, "DEMO", "dsn", "u", "pw", "ABC."},
       {"empty schema", {"DEMO", "dsn", "u", "pw", ""}, "DEMO", "dsn", "u", "pw", ""},
-      {"options skipped, extras ignored",
-       {"-x", "S 1", "-y", "dsn", "u", "pw", "s_2", "extra;stuff"}, "S 1", "dsn", "u", "pw", "s_2."},
+      {"extras ignored", {"S 1", "dsn", "u", "pw", "s_2", "extra;stuff"}, "S 1", "dsn", "u", "pw", "s_2."},
+      {"no user or password", {"DEMO", "dsn"}, "DEMO", "dsn", "", "", ""},
+      {"no password", {"DEMO", "dsn", "u"}, "DEMO", "dsn", "u", "", ""},
       {"511 characters are fine", {std::string(511, 'n'), "dsn", "u", "pw"}, std::string(511, 'n'), "dsn", "u", "pw", ""},
   };
   for (const Case& c : cases) {

@@ -27,19 +27,20 @@ Parsed parse(std::vector<std::string> words) {
   return p;
 }
 
-TEST(ShowArgs, UsageWhenAskedOrWithoutPassword) {
+TEST(ShowArgs, UsageWhenAskedWithoutDataSourceOrWithASwitch) {
   const std::string usage =
       "\nsetshow V1.00\n\nCommand usage is:\n\n"
-      "  setshow KEL_Database_Name DB_Userid DB_Password {Schema_name}\n\n";
+      "  setshow KEL_Database_Name {DB_Userid {DB_Password {Schema_name}}}\n\n";
   const std::vector<std::vector<std::string>> cases = {
-      {"dsn", "user"},
-      {"dsn", "user", ""},
-      {"-v", "dsn", "user"},
+      {},
+      {""},
+      {"-v", "dsn", "user", "pw"},
+      {"dsn", "user", "pw", "--dry-run"},
       {"-?", "dsn", "user", "pw"},
       {"?dsn", "user", "pw"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c[0] + " ... (" + std::to_string(c.size()) + ")");
+    SCOPED_TRACE(c.empty() ? std::string("no arguments") : c[0] + " ... (" + std::to_string(c.size()) + ")");
     Parsed p = parse(c);
     EXPECT_EQ(p.outcome, ArgsOutcome::Usage);
     EXPECT_EQ(p.out, usage);
@@ -56,7 +57,7 @@ TEST(ShowArgs, PositionsPrefixAndRefusals) {
   };
   const Case cases[] = {
       {"no schema", {"dsn", "u", "pw"}, ArgsOutcome::Run, "", ""},
-      {"schema gets a point", {"-x", "dsn", "u", "pw", "ABC", "more"}, ArgsOutcome::Run, "ABC.", ""},
+      {"schema gets a point", {"dsn", "u", "pw", "ABC", "more"}, ArgsOutcome::Run, "ABC.", ""},
       {"point kept", {"dsn", "u", "pw", "ABC."}, ArgsOutcome::Run, "ABC.", ""},
       {"long user", {"dsn", std::string(512, 'u'), "pw"}, ArgsOutcome::Refused, "",
        "***** DB_Userid is longer than 511 characters\n"},
@@ -73,6 +74,15 @@ TEST(ShowArgs, PositionsPrefixAndRefusals) {
     EXPECT_EQ(p.args.user, "u");
     EXPECT_EQ(p.args.password, "pw");
     EXPECT_EQ(p.args.tablePrefix, c.prefix);
+  }
+}
+
+TEST(ShowArgs, UserAndPasswordAreOptional) {
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"dsn"}, {"dsn", "u"}, {"dsn", "u", ""}}) {
+    Parsed p = parse(words);
+    ASSERT_EQ(p.outcome, ArgsOutcome::Run) << p.out;
+    EXPECT_EQ(p.args.dsn, "dsn");
+    EXPECT_EQ(p.args.password, "");
   }
 }
 

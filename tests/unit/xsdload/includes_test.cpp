@@ -91,12 +91,17 @@ std::string include(const char* location) {
 }
 std::string element(const char* name) { return std::string("<xsd:element name=\"") + name + "\"/>"; }
 
+// The line after a relative path that could not be opened.
+std::string lookedIn(const std::string& path) {
+  return "***** the relative path " + path + " was looked for in folder " + fs::current_path().string() + "\n";
+}
+
 TEST_F(Includes, PlacementAmongSiblings) {
   struct Case {
     const char* note;
     std::string content;
     const char* children;
-    const char* output;
+    std::string output;
     int errSw;
   };
   const Case cases[] = {
@@ -116,10 +121,13 @@ TEST_F(Includes, PlacementAmongSiblings) {
       // The include tag stays where nothing could be moved.
       {"schema without declarations", element("a") + include("empty_schema.xsd"), "element[a] include", "", 0},
       {"missing file", include("missing.xsd") + element("b"), "include element[b]",
-       "Unable to open input import/include file missing.xsd\n", 0},
-      {"a folder is not a file", include("."), "include", "Unable to open input import/include file .\n", 0},
+       "Unable to open input import/include file missing.xsd\n" + lookedIn("missing.xsd"), 0},
+      {"a folder is not a file", include("."), "include",
+       "Unable to open input import/include file .\n" + lookedIn("."), 0},
+      // The position line names the included file, at its end.
       {"file without tags", include("no_tags.xsd"), "include",
        "*****Error - no beginning bracket (\"<\") found in file\n"
+       "***** in file no_tags.xsd line 1\n"
        "***** Warning - didn't find any XML tags in file no_tags.xsd\n",
        1},
   };
@@ -206,7 +214,7 @@ TEST_F(Includes, MissingMappedFileNamesTheMappedPath) {
   Session s;
   s.mapLocation("http://example.com/gone.xsd", "gone.xsd");
   s.run(schemaWith(include("http://example.com/gone.xsd")));
-  EXPECT_EQ(s.out.text(), "Unable to open input import/include file gone.xsd\n");
+  EXPECT_EQ(s.out.text(), "Unable to open input import/include file gone.xsd\n" + lookedIn("gone.xsd"));
   EXPECT_EQ(s.xr.rs.errSw, 0);
 }
 
