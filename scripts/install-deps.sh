@@ -7,6 +7,7 @@ packages=(
   cmake g++ sqlite3 uuid-dev
   libxml2-dev
   docbook-xml w3c-sgml-lib
+  python3 python3-xmlschema python3-lxml libxml2-utils
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql
   postgresql
   mariadb-server odbc-mariadb
