@@ -317,7 +317,8 @@ TEST_P(MsgshowTest, OutputFileIsWrittenWholeOrNotAtAll) {
 TEST_P(MsgshowTest, DatabaseErrorHasItsStatus) {
   RunResult r = run("msgshow", {"DEMO", "X", repo().dsn(), repo().user(), repo().password(), "NOSCHEMA"});
   EXPECT_EQ(r.status, 4);
-  EXPECT_NE(r.err.find("during SQLPrepare in routine findMessageSet"), std::string::npos) << r.err;
+  // PostgreSQL reports it at the execution, the others at the prepare.
+  EXPECT_NE(r.err.find(" in routine findMessageSet SQLSTATUS "), std::string::npos) << r.err;
   EXPECT_TRUE(hasLine(r.err, "***** Unable to read message X from database " + repo().dsn())) << r.err;
 }
 
