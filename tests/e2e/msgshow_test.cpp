@@ -133,13 +133,13 @@ class MsgshowTest : public E2eTest {
   }
 
   // Writes the message in `format`, imports it into a new set RT with the
-  // same settings, and compares the two sets' rows.
+  // same settings (or `backSettings`), and compares the two sets' rows.
   void roundTrip(const std::string& importer, const std::string& format, const std::string& message,
-                 const std::string& settings) {
+                 const std::string& settings, const std::string& backSettings = "") {
     RunResult w = show({"-f", format, "-o", "back." + format}, message);
     ASSERT_EQ(w.status, 0) << w.err;
     createSet("RT");
-    RunResult r = importInto(importer, "RT", settings, "back." + format);
+    RunResult r = importInto(importer, "RT", backSettings.empty() ? settings : backSettings, "back." + format);
     ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
     const Rows first = setRows(Repository::kMessageSet);
     ASSERT_GT(first.size(), 10u);
@@ -228,6 +228,30 @@ TEST_P(MsgshowTest, SharedAnonymousTypesAndAttributesBackThroughXsd) {
             "8 elements, 4 types, 9 members, 2 attribute elements, depth 3\n");
   for (const char* format : {"xsd", "dtd", "json"}) writeAndValidate("order", format, "shapes.out");
   roundTrip("xsdload", "xsd", "order", settings);
+}
+
+// Only the referenced global element is named with the prefix. The schema
+// written back has a made-up target namespace, which the second import maps
+// to the same prefix: that line is the one difference in the settings.
+TEST_P(MsgshowTest, PrefixedNamesBackThroughXsdWithTheMadeUpNamespace) {
+  repo().writeFile("prefixed.xsd", readText(dataFile("msgshow", "prefixed.xsd")));
+  const std::string settings = "ROOTELEMENT=order\nINSERTATTRS=Y\nUSEPREFIXES=Y\n[NAMESPACEPREFIX]\n";
+  RunResult imported = importInto("xsdload", "DEMO", settings + "urn:example:orders o\n", "prefixed.xsd");
+  ASSERT_EQ(imported.status, 0) << imported.out;
+  RunResult tree = show({}, "order");
+  ASSERT_EQ(tree.status, 0) << tree.err;
+  EXPECT_EQ(tree.out,
+            "Message order_MSG of message set DEMO, type order_MSG_TYPE\n"
+            "  (XML.attr)xmlns:o 0..1 simple(254)\n"
+            "  order 0..1 order_ANON_TYPE\n"
+            "    o:note 0..1 simple(254)\n"
+            "    id 0..1 simple(254)\n"
+            "    party 0..1 Party_TYPE\n"
+            "      o:note 0..1 simple(254)\n"
+            "5 elements, 3 types, 6 members, 1 attribute elements, depth 3\n");
+  writeAndValidate("order", "xsd", "prefixed.out");
+  EXPECT_NE(readText(repo().dir() + "/prefixed.out").find("targetNamespace=\"urn:msgshow:o\""), std::string::npos);
+  roundTrip("xsdload", "xsd", "order", settings + "urn:example:orders o\n", settings + "urn:msgshow:o o\n");
 }
 
 TEST_P(MsgshowTest, DtdWithEveryIndicatorAndRecursionBackThroughDtd) {
