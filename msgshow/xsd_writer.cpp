@@ -80,6 +80,11 @@ class XsdWriter {
       if (e->attribute()) {
         if (topElements_.count(e->id) != 0) continue;  // the importer writes these again itself
         if (!isNcName(attributeName(*e))) return refuse(e->name, "Attribute");
+        if (attributeName(*e) == "xmlns") {
+          out_.print("***** Attribute %s cannot be written in an XSD document: the name is reserved\n",
+                     e->name.c_str());
+          return false;
+        }
         continue;
       }
       const std::size_t colon = e->name.find(':');
@@ -188,9 +193,11 @@ class XsdWriter {
       indent(2);
       appendf(doc_, "</%s:sequence>\n", xs());
     }
+    // One declaration per attribute name: a second one would make the schema invalid.
+    std::unordered_set<std::string> attributes;
     for (const Member& m : t.members) {
       const Element& e = *model_.findElement(m.childId);
-      if (!e.attribute()) continue;
+      if (!e.attribute() || !attributes.insert(attributeName(e)).second) continue;
       indent(2);
       const char* use = m.mandatory ? " use=\"required\"" : "";
       if (e.complex() || lengthOf(e) < 0) {

@@ -346,8 +346,9 @@ TEST_P(MsgshowTest, DatabaseErrorHasItsStatus) {
   EXPECT_TRUE(hasLine(r.err, "***** Unable to read message X from database " + repo().dsn())) << r.err;
 }
 
-// Rows written by hand: a message whose type T holds a simple element A and
-// a complex element B of type U; U holds C of type T, which leads back.
+// Rows written by hand: a message whose type T holds a simple element a, a
+// complex element b of type U and an attribute element k; U holds c of type
+// T, which leads back.
 class MsgshowHostileTest : public MsgshowTest {
  protected:
   void element(int id, const std::string& name, int type, int length) {
@@ -377,10 +378,14 @@ class MsgshowHostileTest : public MsgshowTest {
     element(31, simpleName, 50105, 20);
     element(32, "b", 12, 0);
     element(33, "c", 11, 0);
+    element(34, "(XML.attr)k", 50105, 20);
     member(10, 30, 1);
     member(11, 31, 1, 0, 1);
     member(11, 32, 2, 1, 1);
     member(12, 33, 1, 0, 0);
+    // Twice in one type: one attribute declaration only, or the XSD is invalid.
+    member(11, 34, 3);
+    member(11, 34, 4);
     message("M_MSG", 10);
   }
 };
@@ -395,7 +400,9 @@ TEST_P(MsgshowHostileTest, TypeCycleEndsAndEveryDocumentIsWellFormed) {
             "    a 0..n simple(12)\n"
             "    b 1..n U_TYPE\n"
             "      c 0..1 (recursive: T_TYPE)\n"
-            "4 elements, 3 types, 4 members, 0 attribute elements, depth 3\n");
+            "    (XML.attr)k 1 simple(12)\n"
+            "    (XML.attr)k 1 simple(12)\n"
+            "5 elements, 3 types, 6 members, 1 attribute elements, depth 3\n");
   for (const char* format : {"xsd", "dtd", "json"}) writeAndValidate("M", format, "cycle.out");
 }
 
