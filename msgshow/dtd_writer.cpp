@@ -16,23 +16,25 @@ char indicator(const Member& m) {
   return m.mandatory ? '\0' : '?';
 }
 
-bool refuse(console::Console& out, const std::string& name) {
+MsgshowStatus refuse(console::Console& out, const std::string& name) {
   out.print("***** Name %s cannot be written in a DTD: not an XML name of ASCII characters\n", name.c_str());
-  return false;
+  return MsgshowStatus::NameNotWritable;
 }
 
 }  // namespace
 
 MsgshowStatus writeDtd(const MessageModel& model, const Reach& reach, std::string& doc, console::Console& out) {
   const Type* top = reach.types.front();
-  std::unordered_set<int> topMembers;
-  for (const Member& m : top->members) topMembers.insert(m.childId);
   for (const Element* e : reach.elements) {
-    // The message type's attributes are made again by the importer.
-    if (e->attribute() && topMembers.count(e->id) != 0) continue;
-    if (!isXmlName(attributeName(*e))) {
-      refuse(out, e->name);
-      return MsgshowStatus::NameNotWritable;
+    // The message type's attributes are made again by the importer; the
+    // attributes of the other types are looked at below.
+    if (!e->attribute() && !isXmlName(e->name)) return refuse(out, e->name);
+  }
+  for (const Type* t : reach.types) {
+    if (t == top) continue;
+    for (const Member& m : t->members) {
+      const Element& e = *model.findElement(m.childId);
+      if (e.attribute() && !isXmlName(attributeName(e))) return refuse(out, e.name);
     }
   }
 

@@ -76,17 +76,22 @@ class XsdWriter {
   // the same for all of them.
   bool checkNames() {
     const Type* top = reach_.types.front();
-    for (const Element* e : reach_.elements) {
-      if (e->attribute()) {
-        if (topElements_.count(e->id) != 0) continue;  // the importer writes these again itself
-        if (!isNcName(attributeName(*e))) return refuse(e->name, "Attribute");
-        if (attributeName(*e) == "xmlns") {
+    // The message type's attributes are made again by the importer itself.
+    for (const Type* t : reach_.types) {
+      if (t == top) continue;
+      for (const Member& m : t->members) {
+        const Element& e = *model_.findElement(m.childId);
+        if (!e.attribute()) continue;
+        if (!isNcName(attributeName(e))) return refuse(e.name, "Attribute");
+        if (attributeName(e) == "xmlns") {
           out_.print("***** Attribute %s cannot be written in an XSD document: the name is reserved\n",
-                     e->name.c_str());
+                     e.name.c_str());
           return false;
         }
-        continue;
       }
+    }
+    for (const Element* e : reach_.elements) {
+      if (e->attribute()) continue;
       const std::size_t colon = e->name.find(':');
       if (colon != std::string::npos) {
         const std::string p = e->name.substr(0, colon);
