@@ -7,7 +7,7 @@ include(GNUInstallDirs)
 
 set(MR_DATADIR ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})
 
-foreach(program xsdload dtdload setcreate setpurge setshow)
+foreach(program xsdload dtdload setcreate setpurge setshow msgshow)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()

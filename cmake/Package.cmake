@@ -7,10 +7,11 @@ set(CPACK_PACKAGE_CONTACT "Message repository maintainers <maintainers@messagere
   CACHE STRING "Maintainer field of the package")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "import XML Schemas and DTDs into a message repository")
 set(CPACK_PACKAGE_DESCRIPTION
-  "Five console programs that maintain message definitions in a relational
+  "Six console programs that maintain message definitions in a relational
 message repository reached through ODBC: xsdload and dtdload import an XML
 Schema or a Document Type Definition as one new message of a message set,
-setcreate adds a message set, setpurge deletes one and setshow lists them.
+setcreate adds a message set, setpurge deletes one and setshow lists them;
+msgshow shows a message as a tree or writes it as an XSD, a DTD or JSON.
 A script in /usr/share/messagerepo makes a new repository on SQLite,
 PostgreSQL or MariaDB with its ODBC data source.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The main job on a fresh machine: installs what is missing of what the
-# demo needs (install-deps.sh demo), builds the five
+# demo needs (install-deps.sh demo), builds the six
 # programs into build/bin, creates an embedded SQLite repository with one
 # message set (DEMO) and its data source in build/demo, imports the demo
-# schema of tests/data/demo into it and lists the message sets.
+# schema of tests/data/demo into it, lists the message sets and shows the
+# imported message.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -32,7 +33,7 @@ bash "$root/scripts/install-deps.sh" demo
 cmake -S "$root" -B "$build" -DMR_SANITIZE=OFF -DMR_TESTS=OFF -DMR_FUZZ=OFF -DMR_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=Release
 programs=()
-for p in xsdload dtdload setcreate setpurge setshow; do
+for p in xsdload dtdload setcreate setpurge setshow msgshow; do
   if [[ -f $root/$p/main.cpp ]]; then programs+=("$p"); fi
 done
 cmake --build "$build" -j"$jobs" --target "${programs[@]}"
@@ -68,4 +69,13 @@ if [[ -x $bin/setshow ]]; then
   status=0
   "$bin/setshow" "$dsn" "$user" "$password" ${schema:+"$schema"} </dev/null || status=$?
   echo "--- setshow ended with status $status"
+fi
+
+if [[ -x $bin/msgshow && -f $params ]]; then
+  echo
+  echo "=== The imported message as a tree"
+  status=0
+  "$bin/msgshow" "$(setting MESSAGESET)" "$(setting MESSAGENAME)" "$dsn" "$user" "$password" ${schema:+"$schema"} \
+    </dev/null 2>&1 || status=$?
+  echo "--- msgshow ended with status $status"
 fi

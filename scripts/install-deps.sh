@@ -24,6 +24,7 @@ demo_packages=(
 test_packages=(
   docbook-xml w3c-sgml-lib
   odbc-postgresql postgresql
+  python3 python3-xmlschema python3-lxml libxml2-utils
   mariadb-server odbc-mariadb
   galera-4 rsync
   googletest libgtest-dev

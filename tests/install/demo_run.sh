@@ -2,9 +2,10 @@
 # Runs the getting-started sequence with programs and a repository-creation
 # script that were installed somewhere: a fresh SQLite repository made by
 # that script, a new message set made by setcreate, the demo schema (the
-# one installed beside them, or tests/data/demo) imported into it by xsdload, the listing by setshow, the
-# set removed by setpurge and listed no more. Fails at the first step that
-# does not do what it should.
+# one installed beside them, or tests/data/demo) imported into it by
+# xsdload, the listing by setshow, the message shown and written as an XSD
+# by msgshow, the set removed by setpurge and listed no more. Fails at the
+# first step that does not do what it should.
 #
 # Usage: demo_run.sh BIN_DIR NEW_REPO_SCRIPT WORK_DIR [DEMO_DIR]
 set -euo pipefail
@@ -43,6 +44,14 @@ grep -Eq '^00102 [0-9]{6} ORDERS$' "$work/list.out" ||
   { echo "demo_run: message set ORDERS not listed" >&2; exit 1; }
 grep -A1 -E '^00102 ' "$work/list.out" | grep -Eq '^   [0-9]{6} PurchaseOrder_MSG$' ||
   { echo "demo_run: message PurchaseOrder not listed under ORDERS" >&2; exit 1; }
+
+# The imported message back out: its tree, and an XSD that xmllint reads.
+step show msgshow ORDERS PurchaseOrder MRDEMO demo demo
+grep -qx '  purchaseOrder 0..1 PurchaseOrderType_TYPE' "$work/show.out" ||
+  { cat "$work/show.out"; echo "demo_run: msgshow did not show the root element" >&2; exit 1; }
+step write msgshow -f xsd -o "$work/orders.xsd" ORDERS PurchaseOrder MRDEMO demo demo
+xmllint --noout "$work/orders.xsd" ||
+  { echo "demo_run: msgshow wrote no well-formed XSD" >&2; exit 1; }
 
 step purge setpurge ORDERS MRDEMO demo demo
 step relist setshow MRDEMO demo demo

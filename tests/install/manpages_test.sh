@@ -30,7 +30,7 @@ section() {  # PAGE NAME
     awk -v want="$2" '/^[A-Z]/ { inside = ($0 == want); next } inside'
 }
 
-for program in xsdload dtdload setcreate setpurge setshow; do
+for program in xsdload dtdload setcreate setpurge setshow msgshow; do
   page=$src/man/$program.1
   if [[ ! -f $page ]]; then fail "no page $page"; continue; fi
 

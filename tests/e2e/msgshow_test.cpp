@@ -1,0 +1,533 @@
+// msgshow end to end: messages imported by xsdload and dtdload shown as a
+// tree, written in every format and checked by a validator, and imported
+// back into a second set with the same rows; hostile rows and the
+// command line's statuses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+std::string dataFile(const std::string& area, const std::string& name) {
+  return std::string(MR_TEST_DATA) + "/" + area + "/" + name;
+}
+
+// Status of a python3 check of `path` in the repository's folder.
+int pythonCheck(const Repository& r, const std::string& code, const std::string& path) {
+  const std::string script = r.writeFile("check.py", "import sys\n" + code + "\n");
+  const std::string cmd = std::string(MR_E2E_PYTHON) + " " + script + " '" + r.dir() + "/" + path + "' >" +
+                          r.dir() + "/check.out 2>&1";
+  return std::system(cmd.c_str());
+}
+constexpr const char* kValidateXsd = "import xmlschema\nxmlschema.XMLSchema(sys.argv[1])";
+constexpr const char* kLoadDtd = "from lxml import etree\netree.DTD(sys.argv[1])";
+constexpr const char* kParseJson = "import json\njson.load(open(sys.argv[1], encoding='utf-8'))";
+
+class MsgshowTest : public E2eTest {
+ protected:
+  std::string p() { return repo().prefix(); }
+
+  std::vector<std::string> args(std::vector<std::string> front, const std::string& set, const std::string& message) {
+    front.push_back(set);
+    front.push_back(message);
+    for (const std::string& a : repo().toolArgs()) front.push_back(a);
+    return front;
+  }
+  RunResult show(const std::vector<std::string>& switches, const std::string& message,
+                 const std::string& set = Repository::kMessageSet) {
+    return run("msgshow", args(switches, set, message));
+  }
+  // Writes `format` into dir()/file and checks it with the validator.
+  void writeAndValidate(const std::string& message, const std::string& format, const std::string& file,
+                        const std::string& set = Repository::kMessageSet) {
+    RunResult r = show({"-f", format, "-o", file}, message, set);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const char* code = format == "xsd" ? kValidateXsd : format == "dtd" ? kLoadDtd : kParseJson;
+    EXPECT_EQ(pythonCheck(repo(), code, file), 0) << format << ": " << readText(repo().dir() + "/check.out");
+  }
+
+  // Params for a set other than DEMO.
+  std::string paramsFor(const std::string& set, const std::string& body) {
+    std::string s = repo().connectionSettings();
+    s.replace(s.find("MESSAGESET=DEMO"), 15, "MESSAGESET=" + set);
+    return s + body;
+  }
+  void createSet(const std::string& set) {
+    std::vector<std::string> a{set};
+    for (const std::string& x : repo().toolArgs()) a.push_back(x);
+    RunResult r = run("setcreate", a);
+    ASSERT_EQ(r.status, 0) << r.out;
+  }
+  int keyOf(const std::string& set) {
+    Rows r = query("SELECT PROJECT_KEY FROM " + p() + "PROJECT WHERE NAME = '" + set + "'");
+    return r.empty() ? -1 : std::stoi(r[0][0]);
+  }
+
+  // Every row of a set that an import writes, by name: identifiers, the
+  // identifier digits of the language names, timestamps and UUIDs aside.
+  Rows setRows(const std::string& set) {
+    const std::string k = std::to_string(keyOf(set));
+    const std::string on = " ON X.PROJECT = " + k + " AND ";
+    Rows all;
+    auto add = [&all](const std::string& table, Rows rows) {
+      for (Row& r : rows) {
+        r.insert(r.begin(), table);
+        all.push_back(r);
+      }
+    };
+    add("M_ELEMENT", query("SELECT RTRIM(E.NAME), RTRIM(T.NAME), E.TYPE_ID = 50105, RTRIM(L.NAME) FROM " + p() +
+                           "M_ELEMENT E LEFT JOIN " + p() + "M_TYPE T ON T.PROJECT = E.PROJECT AND T.ID_VALUE = "
+                           "E.TYPE_ID LEFT JOIN " + p() + "M_LENGTH L ON L.PROJECT = E.PROJECT AND L.ID_VALUE = "
+                           "E.MAX_LENGTH_ID WHERE E.PROJECT = " + k));
+    add("M_TYPE", query("SELECT RTRIM(NAME), RTRIM(IDENTIFIER) FROM " + p() + "M_TYPE WHERE PROJECT = " + k));
+    add("M_LENGTH", query("SELECT RTRIM(NAME), MAX_LENGTH FROM " + p() + "M_LENGTH WHERE PROJECT = " + k));
+    add("M_MESSAGE", query("SELECT RTRIM(M.NAME), RTRIM(T.NAME) FROM " + p() + "M_MESSAGE M JOIN " + p() +
+                           "M_TYPE T ON T.PROJECT = M.PROJECT AND T.ID_VALUE = M.TYPE_ID WHERE M.PROJECT = " + k));
+    add("TYPE_MEMBER", query("SELECT RTRIM(T.NAME), RTRIM(E.NAME), X.SEQUENCE_NUM, X.MANDATORY_IND, "
+                             "X.REPEAT_ITEM_IND, RTRIM(X.CONTEXT_TAG_HINT) FROM " + p() + "TYPE_MEMBER X JOIN " +
+                             p() + "M_TYPE T" + on + "T.PROJECT = X.PROJECT AND T.ID_VALUE = X.TYPE_ID JOIN " + p() +
+                             "M_ELEMENT E ON E.PROJECT = X.PROJECT AND E.ID_VALUE = X.CHILD_ID"));
+    add("M_MEMBER_ATTRIBUTE",
+        query("SELECT RTRIM(T.NAME), RTRIM(E.NAME), RTRIM(X.ATTR_NAME), RTRIM(X.ATTR_VALUE), X.ATTR_FLAGS FROM " +
+              p() + "M_MEMBER_ATTRIBUTE X JOIN " + p() + "M_TYPE T" + on +
+              "T.PROJECT = X.PROJECT AND T.ID_VALUE = X.PARENT_ID JOIN " + p() +
+              "M_ELEMENT E ON E.PROJECT = X.PROJECT AND E.ID_VALUE = X.CHILD_ID"));
+    Rows attrs = query("SELECT RTRIM(E.NAME), RTRIM(X.ATTR_NAME), RTRIM(X.ATTR_GROUP), RTRIM(X.ATTR_VALUE) FROM " +
+                       p() + "M_ATTRIBUTE X JOIN " + p() + "M_ELEMENT E" + on +
+                       "E.PROJECT = X.PROJECT AND E.ID_VALUE = X.COMPONENT_ID AND X.COMPONENT_CLASS = 103");
+    Rows messageAttrs = query("SELECT RTRIM(M.NAME), RTRIM(X.ATTR_NAME), RTRIM(X.ATTR_GROUP), RTRIM(X.ATTR_VALUE) "
+                              "FROM " + p() + "M_ATTRIBUTE X JOIN " + p() + "M_MESSAGE M" + on +
+                              "M.PROJECT = X.PROJECT AND M.ID_VALUE = X.COMPONENT_ID AND X.COMPONENT_CLASS = 102");
+    attrs.insert(attrs.end(), messageAttrs.begin(), messageAttrs.end());
+    for (Row& r : attrs) {
+      if (r[1] == "uuid") r[3] = matches(r[3], kUuidPattern) ? "<UUID>" : "bad uuid " + r[3];
+      // Language names end in the element's identifier.
+      if (r[1] == "COBOL Language Name" || r[1] == "C Language Name") {
+        while (!r[3].empty() && r[3].back() >= '0' && r[3].back() <= '9') r[3].pop_back();
+      }
+    }
+    add("M_ATTRIBUTE", attrs);
+    std::sort(all.begin(), all.end());
+    return all;
+  }
+
+  // Imports `file` of dir() by `importer` into set `set` with `settings`.
+  RunResult importInto(const std::string& importer, const std::string& set, const std::string& settings,
+                       const std::string& file) {
+    repo().writeFile(set + ".params", paramsFor(set, settings + "[FILELIST]\n" + file + "\n"));
+    return run(importer, {set + ".params"});
+  }
+
+  // Writes the message in `format`, imports it into a new set RT with the
+  // same settings (or `backSettings`), and compares the two sets' rows.
+  void roundTrip(const std::string& importer, const std::string& format, const std::string& message,
+                 const std::string& settings, const std::string& backSettings = "") {
+    RunResult w = show({"-f", format, "-o", "back." + format}, message);
+    ASSERT_EQ(w.status, 0) << w.err;
+    createSet("RT");
+    RunResult r = importInto(importer, "RT", backSettings.empty() ? settings : backSettings, "back." + format);
+    ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
+    const Rows first = setRows(Repository::kMessageSet);
+    ASSERT_GT(first.size(), 10u);
+    EXPECT_EQ(setRows("RT"), first);
+  }
+
+  std::string demoSettings() {
+    std::string body;
+    for (const std::string& line : lines(readText(dataFile("demo", "demo.params")))) {
+      if (line.rfind("KEL_DB=", 0) != 0 && line.rfind("MESSAGESET=", 0) != 0 && line != "[FILELIST]" &&
+          line != "order.xsd") {
+        body += line + "\n";
+      }
+    }
+    return body;
+  }
+  void importDemo() {
+    for (const char* f : {"order.xsd", "order-items.xsd", "common.xsd"}) {
+      repo().writeFile(f, readText(dataFile("demo", f)));
+    }
+    RunResult r = importInto("xsdload", "DEMO", demoSettings(), "order.xsd");
+    ASSERT_EQ(r.status, 0) << r.out;
+  }
+
+  std::string head() {
+    return "TAVU Message show utility V1.0\n"
+           "Connecting to database " + repo().dsn() + " using " + repo().user() + " pw ********\n"
+           "Connected to database " + repo().dsn() + "\n";
+  }
+};
+
+TEST_P(MsgshowTest, DemoSchemaAsTreeInEveryFormatAndBackThroughXsd) {
+  importDemo();
+  RunResult tree = show({}, "PurchaseOrder");
+  ASSERT_EQ(tree.status, 0) << tree.err;
+  EXPECT_EQ(tree.err, head());
+  EXPECT_EQ(tree.out,
+            "Message PurchaseOrder_MSG of message set DEMO, type purchaseOrder_MSG_TYPE\n"
+            "  (XML.attr)xmlns 0..1 simple(254)\n"
+            "  (XML.attr)xmlns:po 0..1 simple(254)\n"
+            "  purchaseOrder 0..1 PurchaseOrderType_TYPE\n"
+            "    (XML.attr)orderDate 0..1 simple(254)\n"
+            "    shipTo 0..1 AddressType_TYPE\n"
+            "      (XML.attr)country 0..1 simple(254)\n"
+            "      name 0..1 simple(254)\n"
+            "      street 0..1 simple(254)\n"
+            "      city 0..1 simple(254)\n"
+            "      zip 0..1 simple(254)\n"
+            "    billTo 0..1 (see AddressType_TYPE above)\n"
+            "    comment 0..1 simple(254)\n"
+            "    items 0..1 ItemsType_TYPE\n"
+            "      item 0..1 ItemType_TYPE\n"
+            "        (XML.attr)partNum 0..1 simple(254)\n"
+            "        (XML.attr)currency 0..1 simple(254)\n"
+            "        productName 0..1 simple(254)\n"
+            "        quantity 0..1 simple(254)\n"
+            "        USPrice 0..1 simple(254)\n"
+            "        shipDate 0..1 simple(254)\n"
+            "20 elements, 5 types, 20 members, 6 attribute elements, depth 4\n");
+  // The stored name finds it too, and -f tree is the default.
+  RunResult stored = show({"-ftree"}, "PurchaseOrder_MSG");
+  EXPECT_EQ(stored.status, 0);
+  EXPECT_EQ(stored.out, tree.out);
+  for (const char* format : {"xsd", "dtd", "json"}) writeAndValidate("PurchaseOrder", format, "demo.out");
+  roundTrip("xsdload", "xsd", "PurchaseOrder", demoSettings());
+}
+
+TEST_P(MsgshowTest, SharedAnonymousTypesAndAttributesBackThroughXsd) {
+  repo().writeFile("shapes.xsd", readText(dataFile("msgshow", "shapes.xsd")));
+  const std::string settings = "ROOTELEMENT=order\nINSERTATTRS=Y\n";
+  RunResult imported = importInto("xsdload", "DEMO", settings, "shapes.xsd");
+  ASSERT_EQ(imported.status, 0) << imported.out;
+  RunResult tree = show({}, "order");
+  ASSERT_EQ(tree.status, 0) << tree.err;
+  EXPECT_EQ(tree.out,
+            "Message order_MSG of message set DEMO, type order_MSG_TYPE\n"
+            "  order 0..1 order_ANON_TYPE\n"
+            "    (XML.attr)id 0..1 simple(254)\n"
+            "    buyer 0..1 Party_TYPE\n"
+            "      (XML.attr)id 0..1 simple(254)\n"
+            "      name 0..1 simple(254)\n"
+            "    seller 0..1 (see Party_TYPE above)\n"
+            "    line 0..1 line_ANON_TYPE\n"
+            "      (XML.attr)no 0..1 simple(254)\n"
+            "      sku 0..1 simple(254)\n"
+            "8 elements, 4 types, 9 members, 2 attribute elements, depth 3\n");
+  for (const char* format : {"xsd", "dtd", "json"}) writeAndValidate("order", format, "shapes.out");
+  roundTrip("xsdload", "xsd", "order", settings);
+}
+
+// Only the referenced global element is named with the prefix. The schema
+// written back has a made-up target namespace, which the second import maps
+// to the same prefix: that line is the one difference in the settings.
+TEST_P(MsgshowTest, PrefixedNamesBackThroughXsdWithTheMadeUpNamespace) {
+  repo().writeFile("prefixed.xsd", readText(dataFile("msgshow", "prefixed.xsd")));
+  const std::string settings = "ROOTELEMENT=order\nINSERTATTRS=Y\nUSEPREFIXES=Y\n[NAMESPACEPREFIX]\n";
+  RunResult imported = importInto("xsdload", "DEMO", settings + "urn:example:orders o\n", "prefixed.xsd");
+  ASSERT_EQ(imported.status, 0) << imported.out;
+  RunResult tree = show({}, "order");
+  ASSERT_EQ(tree.status, 0) << tree.err;
+  EXPECT_EQ(tree.out,
+            "Message order_MSG of message set DEMO, type order_MSG_TYPE\n"
+            "  (XML.attr)xmlns:o 0..1 simple(254)\n"
+            "  order 0..1 order_ANON_TYPE\n"
+            "    o:note 0..1 simple(254)\n"
+            "    id 0..1 simple(254)\n"
+            "    party 0..1 Party_TYPE\n"
+            "      o:note 0..1 simple(254)\n"
+            "5 elements, 3 types, 6 members, 1 attribute elements, depth 3\n");
+  writeAndValidate("order", "xsd", "prefixed.out");
+  EXPECT_NE(readText(repo().dir() + "/prefixed.out").find("targetNamespace=\"urn:msgshow:o\""), std::string::npos);
+  roundTrip("xsdload", "xsd", "order", settings + "urn:example:orders o\n", settings + "urn:msgshow:o o\n");
+}
+
+TEST_P(MsgshowTest, DtdWithEveryIndicatorAndRecursionBackThroughDtd) {
+  repo().writeFile("indicators.dtd", readText(dataFile("msgshow", "indicators.dtd")));
+  const std::string settings = "ROOTELEMENT=doc\nRECURSIVE=Y\nINSERTATTRS=Y\n";
+  RunResult imported = importInto("dtdload", "DEMO", settings, "indicators.dtd");
+  ASSERT_EQ(imported.status, 0) << imported.out;
+  RunResult tree = show({}, "doc");
+  ASSERT_EQ(tree.status, 0) << tree.err;
+  EXPECT_EQ(tree.out,
+            "Message doc_MSG of message set DEMO, type doc_MSG_TYPE\n"
+            "  doc 1 doc_TYPE\n"
+            "    (XML.attr)id 0..1 simple(254)\n"
+            "    (XML.attr)lang 0..1 simple(254)\n"
+            "    head 1 simple(254)\n"
+            "    sect 0..n sect_TYPE\n"
+            "      title 1 simple(254)\n"
+            "      sect 0..n (recursive: sect_TYPE)\n"
+            "    note 0..1 note_TYPE\n"
+            "      (XML.attr)kind 0..1 simple(254)\n"
+            "    tail 1..n tail_TYPE\n"
+            "      title 0..n simple(254)\n"
+            "9 elements, 5 types, 11 members, 3 attribute elements, depth 3\n");
+  for (const char* format : {"xsd", "dtd", "json"}) writeAndValidate("doc", format, "doc.out");
+  roundTrip("dtdload", "dtd", "doc", settings);
+}
+
+TEST_P(MsgshowTest, CommandLineAndLookupStatuses) {
+  const std::string usage =
+      "\nmsgshow V1.00\n\nCommand usage is:\n\n"
+      "  msgshow [-f tree|xsd|dtd|json] [-o FILE] MessageSetName MessageName KEL_Database_Name "
+      "{DB_Userid {DB_Password {Schema_name}}}\n\n";
+  const std::string banner = "TAVU Message show utility V1.0\n";
+  struct Case {
+    const char* note;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"no arguments", {}, 1, banner + usage},
+      {"no data source", {"DEMO", "X"}, 1, banner + usage},
+      {"asked for", {"?"}, 1, banner + usage},
+      {"--help", {"--help", "DEMO", "X", "DSN"}, 0, banner + usage},
+      {"--version", {"--version"}, 0, banner},
+      {"unknown letter", {"-x", "DEMO", "X", "DSN"}, 1, banner + usage},
+      {"unknown long switch", {"--fast", "DEMO", "X", "DSN"}, 1, banner + usage},
+      {"unknown format", {"-f", "xml", "DEMO", "X", "DSN"}, 1, banner + usage},
+      {"-o without a file", {"DEMO", "X", "DSN", "-o"}, 1, banner + usage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    RunResult r = run("msgshow", c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+
+  RunResult noSet = show({}, "X", "NOSUCH");
+  EXPECT_EQ(noSet.status, 2);
+  EXPECT_EQ(noSet.err, head() + "***** Message set NOSUCH not found in database " + repo().dsn() + "\n");
+  RunResult noMessage = show({}, "X");
+  EXPECT_EQ(noMessage.status, 3);
+  EXPECT_EQ(noMessage.err, head() + "***** Message X not found in message set DEMO\n");
+  EXPECT_EQ(noMessage.out, "");
+}
+
+TEST_P(MsgshowTest, OutputFileIsWrittenWholeOrNotAtAll) {
+  importDemo();
+  // The message cannot be written as a DTD into a missing folder: nothing is.
+  RunResult missing = show({"-o", "nowhere/x.dtd", "-f", "dtd"}, "PurchaseOrder");
+  EXPECT_EQ(missing.status, 6);
+  EXPECT_EQ(missing.err, head() + "***** Unable to write output file nowhere/x.dtd\n");
+  EXPECT_EQ(missing.out, "");
+
+  repo().writeFile("keep.json", "old");
+  RunResult bad = show({"-o", "keep.json", "-f", "json"}, "NOSUCH");
+  EXPECT_EQ(bad.status, 3);
+  EXPECT_EQ(readText(repo().dir() + "/keep.json"), "old");
+  RunResult good = show({"-o", "keep.json", "-f", "json"}, "PurchaseOrder");
+  EXPECT_EQ(good.status, 0);
+  EXPECT_EQ(good.err, head() + "Message PurchaseOrder_MSG written to keep.json\n");
+  RunResult toStdout = show({"-f", "json"}, "PurchaseOrder");
+  EXPECT_EQ(readText(repo().dir() + "/keep.json"), toStdout.out);
+}
+
+TEST_P(MsgshowTest, DatabaseErrorHasItsStatus) {
+  RunResult r = run("msgshow", {"DEMO", "X", repo().dsn(), repo().user(), repo().password(), "NOSCHEMA"});
+  EXPECT_EQ(r.status, 4);
+  // PostgreSQL reports it at the execution, the others at the prepare.
+  EXPECT_NE(r.err.find(" in routine findMessageSet SQLSTATUS "), std::string::npos) << r.err;
+  EXPECT_TRUE(hasLine(r.err, "***** Unable to read message X from database " + repo().dsn())) << r.err;
+}
+
+// Rows written by hand: a message whose type T holds a simple element a, a
+// complex element b of type U and an attribute element k; U holds c of type
+// T, which leads back.
+class MsgshowHostileTest : public MsgshowTest {
+ protected:
+  void element(int id, const std::string& name, int type, int length) {
+    ASSERT_TRUE(exec("INSERT INTO " + p() + "M_ELEMENT (PROJECT, ID_VALUE, IDENTIFIER, NAME, TYPE_ID, MAX_LENGTH_ID) "
+                     "VALUES (101, " + std::to_string(id) + ", '" + name + "', '" + name + "', " +
+                     std::to_string(type) + ", " + std::to_string(length) + ")"));
+  }
+  void type(int id, const std::string& name) {
+    ASSERT_TRUE(exec("INSERT INTO " + p() + "M_TYPE (PROJECT, ID_VALUE, IDENTIFIER, NAME) VALUES (101, " +
+                     std::to_string(id) + ", '" + name + "', '" + name + "')"));
+  }
+  void member(int type, int child, int seq, int mandatory = 1, int repeat = 0) {
+    ASSERT_TRUE(exec("INSERT INTO " + p() + "TYPE_MEMBER (PROJECT, TYPE_ID, CHILD_ID, SEQUENCE_NUM, MANDATORY_IND, "
+                     "REPEAT_ITEM_IND) VALUES (101, " + std::to_string(type) + ", " + std::to_string(child) + ", " +
+                     std::to_string(seq) + ", " + std::to_string(mandatory) + ", " + std::to_string(repeat) + ")"));
+  }
+  void message(const std::string& name, int type) {
+    ASSERT_TRUE(exec("INSERT INTO " + p() + "M_MESSAGE (PROJECT, ID_VALUE, IDENTIFIER, NAME, TYPE_ID) VALUES (101, "
+                     "1, '" + name + "', '" + name + "', " + std::to_string(type) + ")"));
+  }
+  void cycle(const std::string& simpleName) {
+    type(10, "M_MSG_TYPE");
+    type(11, "T_TYPE");
+    type(12, "U_TYPE");
+    ASSERT_TRUE(exec("INSERT INTO " + p() + "M_LENGTH (PROJECT, ID_VALUE, MAX_LENGTH) VALUES (101, 20, 12)"));
+    element(30, "top", 11, 0);
+    element(31, simpleName, 50105, 20);
+    element(32, "b", 12, 0);
+    element(33, "c", 11, 0);
+    element(34, "(XML.attr)k", 50105, 20);
+    member(10, 30, 1);
+    member(11, 31, 1, 0, 1);
+    member(11, 32, 2, 1, 1);
+    member(12, 33, 1, 0, 0);
+    // Twice in one type: one attribute declaration only, or the XSD is invalid.
+    member(11, 34, 3);
+    member(11, 34, 4);
+    message("M_MSG", 10);
+  }
+};
+
+TEST_P(MsgshowHostileTest, TypeCycleEndsAndEveryDocumentIsWellFormed) {
+  cycle("a");
+  RunResult tree = show({}, "M");
+  ASSERT_EQ(tree.status, 0) << tree.err;
+  EXPECT_EQ(tree.out,
+            "Message M_MSG of message set DEMO, type M_MSG_TYPE\n"
+            "  top 1 T_TYPE\n"
+            "    a 0..n simple(12)\n"
+            "    b 1..n U_TYPE\n"
+            "      c 0..1 (recursive: T_TYPE)\n"
+            "    (XML.attr)k 1 simple(12)\n"
+            "    (XML.attr)k 1 simple(12)\n"
+            "5 elements, 3 types, 6 members, 1 attribute elements, depth 3\n");
+  for (const char* format : {"xsd", "dtd", "json"}) writeAndValidate("M", format, "cycle.out");
+}
+
+TEST_P(MsgshowHostileTest, NamesNoXmlNameCarriesAreRefusedInXmlAndEscapedInJson) {
+  cycle("a\"b&c<d>\xC3\xA9");
+  RunResult tree = show({}, "M");
+  EXPECT_EQ(tree.status, 0);
+  EXPECT_TRUE(hasLine(tree.out, "    a\"b&c<d>\xC3\xA9 0..n simple(12)")) << tree.out;
+  writeAndValidate("M", "json", "names.json");
+  EXPECT_NE(readText(repo().dir() + "/names.json").find("\"a\\\"b&c<d>\xC3\xA9\""), std::string::npos);
+  RunResult xsd = show({"-f", "xsd"}, "M");
+  EXPECT_EQ(xsd.status, 7);
+  EXPECT_EQ(xsd.out, "");
+  EXPECT_TRUE(hasLine(xsd.err, "***** Element a\"b&c<d>\xC3\xA9 cannot be written in an XSD document: not an XML "
+                               "name of ASCII characters"))
+      << xsd.err;
+  RunResult dtd = show({"-f", "dtd"}, "M");
+  EXPECT_EQ(dtd.status, 7);
+  EXPECT_EQ(dtd.out, "");
+  EXPECT_TRUE(hasLine(dtd.err, "***** Name a\"b&c<d>\xC3\xA9 cannot be written in a DTD: not an XML name of ASCII "
+                               "characters"))
+      << dtd.err;
+}
+
+TEST_P(MsgshowHostileTest, RowsThatDoNotMakeAMessage) {
+  struct Case {
+    const char* note;
+    const char* sql;  // applied to the cycle's rows
+    std::string err;
+  };
+  const Case cases[] = {
+      {"member names a missing element", "DELETE FROM %sM_ELEMENT WHERE ID_VALUE = 32",
+       "***** Member 2 of type T_TYPE names element 32, which the message set does not hold"},
+      {"complex element's type missing", "DELETE FROM %sM_TYPE WHERE ID_VALUE = 12",
+       "***** Element b has type 12, which the message set does not hold"},
+      {"simple element's length missing", "DELETE FROM %sM_LENGTH WHERE ID_VALUE = 20",
+       "***** Element a has length 20, which the message set does not hold"},
+      {"message type missing", "DELETE FROM %sM_TYPE WHERE ID_VALUE = 10",
+       "***** Message M_MSG has type 10, which the message set does not hold"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    for (const char* table : {"M_ELEMENT", "M_TYPE", "M_LENGTH", "TYPE_MEMBER", "M_MESSAGE"}) {
+      ASSERT_TRUE(exec("DELETE FROM " + p() + table));
+    }
+    cycle("a");
+    std::string sql = c.sql;
+    sql.replace(sql.find("%s"), 2, p());
+    ASSERT_TRUE(exec(sql));
+    for (const char* format : {"tree", "xsd"}) {
+      RunResult r = show({"-f", format}, "M");
+      EXPECT_EQ(r.status, 5);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, head() + c.err + "\n");
+    }
+  }
+}
+
+MR_E2E_ALL_BACKENDS(MsgshowTest);
+MR_E2E_ALL_BACKENDS(MsgshowHostileTest);
+
+class MsgshowSqliteTest : public SqliteTest {};
+
+// A key no 16-bit value holds, written past the table's checks: narrowed,
+// it would name DEMO's rows.
+TEST_F(MsgshowSqliteTest, SetKeyOutside16BitsIsRefused) {
+  ASSERT_TRUE(exec("PRAGMA ignore_check_constraints = ON"));
+  ASSERT_TRUE(exec("INSERT INTO main.PROJECT (PROJECT_KEY, NEXT_ID, NAME) VALUES (65637, 1, 'WRAP')"));
+  RunResult r = run("msgshow", {"WRAP", "X", repo().dsn(), repo().user(), repo().password(), "main"});
+  EXPECT_EQ(r.status, 5);
+  EXPECT_TRUE(hasLine(r.err, "***** Message set WRAP has key 65637, outside 16 bits: its rows are not read"))
+      << r.err;
+}
+
+// 20,000 members are read with one query per table.
+TEST_F(MsgshowSqliteTest, TwentyThousandMembersWellUnderASecond) {
+  ASSERT_TRUE(exec("INSERT INTO main.M_TYPE (PROJECT, ID_VALUE, IDENTIFIER) VALUES (101, 1, 'BIG_MSG_TYPE')"));
+  ASSERT_TRUE(exec("INSERT INTO main.M_MESSAGE (PROJECT, ID_VALUE, IDENTIFIER, TYPE_ID) VALUES (101, 2, 'BIG_MSG', 1)"));
+  const std::string numbers = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) ";
+  ASSERT_TRUE(exec(numbers + "INSERT INTO main.M_LENGTH (PROJECT, ID_VALUE, MAX_LENGTH) SELECT 101, 100000 + i, i "
+                             "FROM n"));
+  ASSERT_TRUE(exec(numbers + "INSERT INTO main.M_ELEMENT (PROJECT, ID_VALUE, IDENTIFIER, TYPE_ID, MAX_LENGTH_ID) "
+                             "SELECT 101, 200000 + i, 'e' || i, 50105, 100000 + i FROM n"));
+  ASSERT_TRUE(exec(numbers + "INSERT INTO main.TYPE_MEMBER (PROJECT, TYPE_ID, CHILD_ID, SEQUENCE_NUM, "
+                             "MANDATORY_IND, REPEAT_ITEM_IND) SELECT 101, 1, 200000 + i, i, 1, 0 FROM n"));
+  for (const char* format : {"tree", "xsd", "dtd", "json"}) {
+    SCOPED_TRACE(format);
+    RunResult r = run("msgshow", {"-f", format, "DEMO", "BIG", repo().dsn(), repo().user(), repo().password()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_LT(r.seconds, 1.0);
+  }
+  RunResult tree = run("msgshow", {"DEMO", "BIG", repo().dsn(), repo().user(), repo().password()});
+  EXPECT_TRUE(hasLine(tree.out, "  e20000 1 simple(20000)"));
+  EXPECT_TRUE(hasLine(tree.out, "20000 elements, 1 types, 20000 members, 0 attribute elements, depth 1"));
+}
+
+// The published DTDs as the import test reads them, out as DTDs and back.
+class MsgshowPublishedTest : public MsgshowTest {
+ protected:
+  void publishedRoundTrip(const std::string& path, const std::string& root) {
+    const std::string settings = "ROOTELEMENT=" + root + "\nREADPUBLIC=Y\nRECURSIVE=Y\nINSERTATTRS=Y\n";
+    RunResult first = importInto("dtdload", "DEMO", settings, path);
+    ASSERT_EQ(first.status, 0) << first.out.substr(first.out.size() > 4000 ? first.out.size() - 4000 : 0);
+    writeAndValidate(root, "dtd", "published.dtd");
+    roundTrip("dtdload", "dtd", root, settings);
+  }
+};
+
+TEST_P(MsgshowPublishedTest, Docbook45BackThroughDtd) {
+#ifndef MR_DOCBOOK_DIR
+  GTEST_SKIP() << "docbook-xml is not installed";
+#else
+  publishedRoundTrip(MR_DOCBOOK_DIR "/docbookx.dtd", "book");
+#endif
+}
+
+TEST_P(MsgshowPublishedTest, Xhtml11BackThroughDtd) {
+#ifndef MR_XHTML11_DIR
+  GTEST_SKIP() << "w3c-sgml-lib is not installed";
+#else
+  publishedRoundTrip(MR_XHTML11_DIR "/xhtml11.dtd", "html");
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, MsgshowPublishedTest, ::testing::Values(Backend::Sqlite), BackendParamName());
+
+}  // namespace
+}  // namespace e2e
