@@ -43,13 +43,14 @@ ArgsOutcome readCommandLine(console::Console& out, int argc, const char* const* 
   std::vector<std::string> positional;
   bool usage = false;
   bool formatGiven = false;
+  const char* asked = nullptr;  // the first of --help and --version
   for (int i = 1; i < argc && !usage; ++i) {
     const char* a = argv[i];
-    if (std::strcmp(a, "--help") == 0) {
-      printUsage(out, program);
-      return ArgsOutcome::Help;
+    // Read on: an unknown switch after them still wins, as in the other tools.
+    if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "--version") == 0) {
+      if (asked == nullptr) asked = a;
+      continue;
     }
-    if (std::strcmp(a, "--version") == 0) return ArgsOutcome::Version;
     if (a[0] != '-') {
       positional.emplace_back(a);
       continue;
@@ -70,6 +71,11 @@ ArgsOutcome readCommandLine(console::Console& out, int argc, const char* const* 
       if (!args.outputFile.empty() || value[0] == '\0') usage = true;
       args.outputFile = value;
     }
+  }
+  if (!usage && asked != nullptr) {
+    if (std::strcmp(asked, "--version") == 0) return ArgsOutcome::Version;
+    printUsage(out, program);
+    return ArgsOutcome::Help;
   }
   // "?" and "/?" ask for the usage as they do of the other tools.
   const char* first = argc > 1 ? argv[1] : "";
@@ -93,6 +99,9 @@ ArgsOutcome readCommandLine(console::Console& out, int argc, const char* const* 
     case odbc::ArgsOutcome::Run:
       return ArgsOutcome::Run;
     case odbc::ArgsOutcome::Usage:
+    // The switches were read above, so these do not arise from the positions.
+    case odbc::ArgsOutcome::Help:
+    case odbc::ArgsOutcome::Version:
       return ArgsOutcome::Usage;
     case odbc::ArgsOutcome::Refused:
       break;

@@ -299,6 +299,7 @@ TEST_P(MsgshowTest, CommandLineAndLookupStatuses) {
       {"--version", {"--version"}, 0, banner},
       {"unknown letter", {"-x", "DEMO", "X", "DSN"}, 1, banner + usage},
       {"unknown long switch", {"--fast", "DEMO", "X", "DSN"}, 1, banner + usage},
+      {"unknown switch after --help", {"--help", "-x", "DEMO", "X", "DSN"}, 1, banner + usage},
       {"unknown format", {"-f", "xml", "DEMO", "X", "DSN"}, 1, banner + usage},
       {"-o without a file", {"DEMO", "X", "DSN", "-o"}, 1, banner + usage},
   };
