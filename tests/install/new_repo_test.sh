@@ -159,6 +159,31 @@ replace_cases() {  # FOLDER
   # Once they have ended the replacement goes through.
   expect_status 0 --replace "$folder" LITE
   check_seed "$db" "after the holders ended"
+
+  # A replacement while an import runs is refused, and the import commits.
+  # Its message row sets off a count that keeps its transaction open for
+  # some seconds, well past the replacement's wait for the lock.
+  sqlite3 "$db" "CREATE TRIGGER linger AFTER INSERT ON M_MESSAGE BEGIN
+    SELECT COUNT(*) FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000000)
+    SELECT i FROM n); END"
+  printf '%s\n' '<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema">' \
+    '<xsd:element name="note" type="xsd:string"/></xsd:schema>' >"$folder/note.xsd"
+  printf '%s\n' KEL_DB=LITE DB_USER=any DB_PW=any MESSAGESET=DEMO ROOTELEMENT=note '[FILELIST]' note.xsd \
+    >"$folder/note.params"
+  (cd "$folder" && ODBCINI=$folder/odbc.ini exec "$bin/xsdload" note.params </dev/null >"$work/import.out" 2>&1) &
+  local import_pid=$! import_status=0 i
+  for ((i = 0; i < 600; i++)); do
+    [[ ! -e $db-journal ]] || break
+    sleep 0.05
+  done
+  [[ -e $db-journal ]] || fail "the import never wrote"
+  expect_status 3 --replace "$folder" LITE
+  wait "$import_pid" || import_status=$?
+  [[ $import_status -eq 0 ]] || { fail "the import ended with $import_status"; tail -5 "$work/import.out"; }
+  got=$(sqlite3 "$db" "PRAGMA integrity_check; SELECT NAME FROM M_ELEMENT;" 2>&1)
+  [[ $got == $'ok\nnote' ]] || fail "the import's work was not kept: $got"
+  expect_status 0 --replace "$folder" LITE
+  check_seed "$db" "after the import ended"
 }
 
 psql_run() {
