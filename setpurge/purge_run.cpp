@@ -200,7 +200,7 @@ int runSetpurge(PurgeRun& run, int argc, const char* const* argv) {
   int rc = odbc::connectToKEL(run, {"Connection successful", false, false}, run.args.dsn.c_str(), run.args.user.c_str(),
                               run.args.password.c_str());
   if (rc == 0) {
-    // Purging one set must never wait for an import into another.
+    // As the importers do: a delete keeps no lock on another set's rows.
     rc = odbc::readCommittedOnMariadb(run.dbc.get());
     odbc::reportConnError(run, rc, "SQLSetConnectAttr(read_committed)", "connectToKEL");
   }
