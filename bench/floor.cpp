@@ -289,7 +289,8 @@ Source readSource(SQLHDBC dbc, const std::string& prefix, const std::string& set
 }
 
 // What the importers' name lookups compare with, per table: RTRIM(NAME), or
-// on MariaDB the indexed generated column holding it where the table has one.
+// on MariaDB the indexed generated column holding it where the table has one
+// with the character set, collation and length of NAME, as the importers choose.
 struct NameColumns {
   std::string element = "RTRIM(NAME)";
   std::string type = "RTRIM(NAME)";
@@ -305,8 +306,14 @@ NameColumns nameColumns(SQLHDBC dbc) {
     return found;
   }
   for (const Row& r : readRows(dbc,
-                               "SELECT TABLE_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
-                               "AND COLUMN_NAME = 'NAME_RTRIM' AND GENERATION_EXPRESSION = 'rtrim(`NAME`)'",
+                               "SELECT G.TABLE_NAME FROM information_schema.COLUMNS G "
+                               "JOIN information_schema.COLUMNS N ON N.TABLE_SCHEMA = G.TABLE_SCHEMA "
+                               "AND N.TABLE_NAME = G.TABLE_NAME AND N.COLUMN_NAME = 'NAME' "
+                               "WHERE G.TABLE_SCHEMA = DATABASE() AND G.COLUMN_NAME = 'NAME_RTRIM' "
+                               "AND G.GENERATION_EXPRESSION = 'rtrim(`NAME`)' "
+                               "AND G.CHARACTER_SET_NAME <=> N.CHARACTER_SET_NAME "
+                               "AND G.COLLATION_NAME <=> N.COLLATION_NAME "
+                               "AND G.CHARACTER_MAXIMUM_LENGTH <=> N.CHARACTER_MAXIMUM_LENGTH",
                                1)) {
     if (r[0] == "M_ELEMENT") found.element = "NAME_RTRIM";
     if (r[0] == "M_TYPE") found.type = "NAME_RTRIM";

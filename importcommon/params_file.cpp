@@ -199,7 +199,7 @@ void printBelowMinimum(RunState& rs, NumberKey id, int value) {
     case NumberKey::Entities:
       rs.con.print("***** value for max entities is below minimum allowed %d *****\n", value);
       break;
-    case NumberKey::Retries:  // its minimum is 0, which no value is below
+    case NumberKey::Retries:  // judged by its range instead, in applyRetries
       break;
   }
 }
@@ -214,6 +214,24 @@ int leadingNumber(const char* p) {
     if (n > INT_MAX) n = INT_MAX;
   }
   return static_cast<int>(n);
+}
+
+constexpr int kMostRetries = 100;
+
+// RETRY takes a whole number from 0 to kMostRetries only: read leniently,
+// "abc" would mean 0 and a huge value a practically endless loop on a
+// conflict that repeats. Blanks after the digits are allowed.
+void applyRetries(RunState& rs, const char* value) {
+  long n = 0;
+  const char* p = value;
+  for (; *p >= '0' && *p <= '9' && n <= kMostRetries; ++p) n = n * 10 + (*p - '0');
+  while (*p == ' ' || *p == '\t') ++p;
+  if (p == value || *p != '\0' || n > kMostRetries) {
+    rs.con.print("Unrecognized value for RETRY parameter - %s (a whole number from 0 to %d), %d is used\n", value,
+                 kMostRetries, rs.parms.retries);
+    return;
+  }
+  rs.parms.retries = static_cast<int>(n);
 }
 
 // The SCHEMA value goes into the text of every statement, so only a plain
@@ -307,6 +325,10 @@ int evaluateKnownKey(RunState& rs, const char* key, const char* value) {
   }
   for (const NumberSetting& s : kNumberSettings) {
     if ((xsd ? s.xsd : s.dtd) && std::strcmp(key, s.key) == 0) {
+      if (s.id == NumberKey::Retries) {
+        applyRetries(rs, value);
+        return 1;
+      }
       const int n = leadingNumber(value);
       rs.parms.*s.field = n;
       if (n < s.minimum) {

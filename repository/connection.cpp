@@ -1,8 +1,8 @@
 // Opening the importers' connection, ending their one transaction and closing
 // the connection; the context's safety-net cleanup.
-#include <cstring>
 #include <memory>
 
+#include "odbc/dbms.h"
 #include "odbc/diag_messages.h"
 #include "repository.h"
 #include "statement.h"
@@ -56,26 +56,16 @@ void RepositoryContext::startOver() {
 
 namespace detail {
 
-bool isMariadb(RepositoryContext& ctx) {
-  char dbms[64] = {};
-  SQLSMALLINT length = 0;
-  if (SQLGetInfo(ctx.dbc.get(), SQL_DBMS_NAME, dbms, sizeof dbms, &length) != SQL_SUCCESS) return false;
-  return std::strstr(dbms, "MariaDB") != nullptr || std::strstr(dbms, "MySQL") != nullptr;
-}
+bool isMariadb(RepositoryContext& ctx) { return odbc::isMariadb(ctx.dbc.get()); }
 
 }  // namespace detail
 
 namespace {
 
-// NOTE: MariaDB's InnoDB at its default REPEATABLE READ locks every PROJECT
-// row that the set's lock scans, so imports into other sets would wait, and
-// reads from a snapshot that may predate the lock. READ COMMITTED locks the
-// set's row only and lets the context read see what the import before it
-// committed. Other engines keep their own default.
+// The set's lock would otherwise make imports into other sets wait, and the
+// context read could miss what the import before it committed.
 SQLRETURN readCommittedOnMariadb(RepositoryContext& ctx) {
-  if (!detail::isMariadb(ctx)) return SQL_SUCCESS;
-  const SQLRETURN rc = SQLSetConnectAttr(ctx.dbc.get(), SQL_ATTR_TXN_ISOLATION,
-                                         reinterpret_cast<SQLPOINTER>(SQL_TXN_READ_COMMITTED), SQL_IS_UINTEGER);
+  const SQLRETURN rc = odbc::readCommittedOnMariadb(ctx.dbc.get());
   reportConnError(ctx, rc, "SQLSetConnectAttr(read_committed)", "connectToKEL");
   return rc;
 }

@@ -35,10 +35,17 @@ void findNameColumns(RepositoryContext& ctx) {
   if (SQLAllocHandle(SQL_HANDLE_STMT, ctx.dbc.get(), stmt.out()) != SQL_SUCCESS) return;
   std::string schema = ctx.prefix();
   if (!schema.empty()) schema.pop_back();  // the prefix ends with "."
+  // The column compares as NAME does only when it also has NAME's character
+  // set, collation and length: a NAME made binary beside a case-blind column
+  // would let "demo" find "DEMO".
   std::string sql =
-      "SELECT TABLE_NAME, GENERATION_EXPRESSION FROM information_schema.COLUMNS "
-      "WHERE TABLE_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) AND COLUMN_NAME = 'NAME_RTRIM' "
-      "AND TABLE_NAME IN ('PROJECT', 'M_ELEMENT', 'M_TYPE', 'M_MESSAGE')";
+      "SELECT G.TABLE_NAME, G.GENERATION_EXPRESSION FROM information_schema.COLUMNS G "
+      "JOIN information_schema.COLUMNS N ON N.TABLE_SCHEMA = G.TABLE_SCHEMA AND N.TABLE_NAME = G.TABLE_NAME "
+      "AND N.COLUMN_NAME = 'NAME' "
+      "WHERE G.TABLE_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) AND G.COLUMN_NAME = 'NAME_RTRIM' "
+      "AND G.TABLE_NAME IN ('PROJECT', 'M_ELEMENT', 'M_TYPE', 'M_MESSAGE') "
+      "AND G.CHARACTER_SET_NAME <=> N.CHARACTER_SET_NAME AND G.COLLATION_NAME <=> N.COLLATION_NAME "
+      "AND G.CHARACTER_MAXIMUM_LENGTH <=> N.CHARACTER_MAXIMUM_LENGTH";
   SQLLEN schemaLength = static_cast<SQLLEN>(schema.size());
   if (!SQL_SUCCEEDED(SQLBindParameter(stmt.get(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 64, 0,
                                       schema.data(), schemaLength, &schemaLength)) ||

@@ -34,15 +34,17 @@
 #     answers and SCHEMA holds every repository table.
 # A FOLDER that holds a repository already (repository.db or odbc.ini) is
 # refused unless --replace is given; --replace replaces the folder's files,
-# never a server's tables.
+# never a server's tables. An SQLite repository that another connection
+# holds (a running import) is not replaced; its old journals go with it.
 # MR_SQLITE_DRIVER / MR_PG_DRIVER / MR_MARIADB_DRIVER name the ODBC driver
 # library when it is not where Debian puts it.
 #
 # Exit status: 0 done; 1 failed (driver missing, database error: nothing
 # was created, a folder made for it removed again); 2 usage or an argument
 # refused; 3 the folder, the schema or the database holds a repository
-# already (nothing was touched); 4 with --existing, the schema or database
-# lacks repository tables (nothing was written).
+# already, or the SQLite repository to replace is in use (nothing was
+# touched); 4 with --existing, the schema or database lacks repository
+# tables (nothing was written).
 #
 # Each engine is a set of functions ENGINE_check (validate its arguments),
 # ENGINE_create (make the repository) and ENGINE_entry (print its data
@@ -53,9 +55,9 @@ engines=(sqlite postgresql mariadb)
 
 usage() {  # STATUS
   if [[ $1 -eq 0 ]]; then
-    sed -n '6,46p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+    sed -n '6,47p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
   else
-    sed -n '6,46p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+    sed -n '6,47p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
   fi
   exit "$1"
 }
@@ -176,8 +178,49 @@ sqlite_create() {
   made_files+=("$new" "$new-journal")
   cat "$defs/sqlite/repository.sql" "$defs/seed.sql" | sqlite3 -bail "$new" >/dev/null ||
     fail "could not create $db"
-  mv -f "$new" "$db"
+  if [[ -e $db || -L $db ]]; then sqlite_swap "$new"; else mv -f "$new" "$db"; fi
   echo "repository $db"
+}
+
+# SQLite pairs a database with its journal by file name: moved in beside the
+# old file's -journal (or -wal), the new file would take it for its own and
+# get the old pages written back into it. So the old file is held under an
+# exclusive lock while its journals go and the new file takes its name (one
+# rename, so the name is never missing). Taking the lock rolls a hot journal
+# left by a run that died back into the old file; a connection that holds
+# the old file (a running import) keeps the lock from being taken, and the
+# replacement is refused.
+sqlite_swap() {  # NEW
+  local said='' line locked=0 lock_in lock_out lock_pid
+  coproc SQLITE_LOCK { exec sqlite3 -batch -bail "$db" 2>&1; }
+  lock_pid=$SQLITE_LOCK_PID
+  # Copies, as bash closes the coprocess's own descriptors when it ends.
+  exec {lock_in}>&"${SQLITE_LOCK[1]}" {lock_out}<&"${SQLITE_LOCK[0]}"
+  # Leaving WAL mode needs the file to itself as well, and removes -wal and -shm.
+  printf '%s\n' '.timeout 2000' 'PRAGMA journal_mode=DELETE;' 'BEGIN EXCLUSIVE;' "SELECT 'locked';" \
+    >&"$lock_in" 2>/dev/null || true
+  while IFS= read -r -t 60 line <&"$lock_out"; do
+    if [[ $line == locked ]]; then locked=1; break; fi
+    said+=$line$'\n'
+  done
+  if [[ $locked == 0 && $said == *"database is locked"* ]]; then
+    sqlite_unlock
+    echo "new-repo: $db is in use by another connection (a running import or tool); nothing was changed" >&2
+    exit 3
+  fi
+  # Without the lock the old file is no database SQLite can open, and no
+  # connection can hold it.
+  rm -f -- "$db-journal" "$db-wal" "$db-shm"
+  mv -f -- "$1" "$db"
+  sqlite_unlock
+}
+
+# Ends the lock holder; it wrote nothing, so it leaves no journal behind.
+sqlite_unlock() {
+  exec {lock_in}>&- {lock_out}<&-
+  [[ -z ${SQLITE_LOCK[1]:-} ]] || eval "exec ${SQLITE_LOCK[1]}>&-"
+  [[ -z ${SQLITE_LOCK[0]:-} ]] || eval "exec ${SQLITE_LOCK[0]}<&-"
+  wait "$lock_pid" 2>/dev/null || true
 }
 
 sqlite_entry() {

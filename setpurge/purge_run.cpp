@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "odbc/dbms.h"
 #include "odbc/row_count.h"
 
 namespace purge {
@@ -198,6 +199,11 @@ int runSetpurge(PurgeRun& run, int argc, const char* const* argv) {
   // Autocommit stays on, so each delete is committed as it completes.
   int rc = odbc::connectToKEL(run, {"Connection successful", false, false}, run.args.dsn.c_str(), run.args.user.c_str(),
                               run.args.password.c_str());
+  if (rc == 0) {
+    // As the importers do: a delete keeps no lock on another set's rows.
+    rc = odbc::readCommittedOnMariadb(run.dbc.get());
+    odbc::reportConnError(run, rc, "SQLSetConnectAttr(read_committed)", "connectToKEL");
+  }
   if (rc != 0) {
     run.out.print("Unable to connect to KEL database %s - exiting program\n", run.args.dsn.c_str());
     return rc;
@@ -225,7 +231,17 @@ int runSetpurge(PurgeRun& run, int argc, const char* const* argv) {
   }
   run.out.print("Deleting table information for message set id %d name %s\n", run.projectKey,
                 run.args.messageSet.c_str());
-  for (const TableKey& t : kDeletionList) deleteTableInfo(run, t.table, t.keyColumn);
+  for (const TableKey& t : kDeletionList) {
+    // Without its PROJECT row no run could reach the rows left behind: the
+    // set stays listed, and setpurge by name finishes the job.
+    if (run.deleteFailed && std::strcmp(t.table, "PROJECT") == 0) {
+      run.out.print("***** Not all rows of message set %s could be deleted; its PROJECT row is kept, "
+                    "run setpurge again to finish\n",
+                    run.args.messageSet.c_str());
+      continue;
+    }
+    deleteTableInfo(run, t.table, t.keyColumn);
+  }
   run.out.print("Finished deleting entries for message set\n");
 
   odbc::closeConnection(run);

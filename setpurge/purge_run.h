@@ -19,7 +19,7 @@ namespace purge {
 enum class PurgeStatus : int {
   Done = 0,          // every table of the deletion list was emptied of the set; also --help, --version
   Usage = 1,         // usage text shown, or an argument refused
-  DeleteFailed = 2,  // the list was worked through but a delete hit a database error
+  DeleteFailed = 2,  // a delete hit a database error; the others ran, the set's PROJECT row was kept
   KeyOutOfRange = 3,  // the set named has a key outside the 16-bit range; nothing was deleted
   SetLocked = 4,      // the set stayed locked by another run past the wait; nothing was deleted
 };

@@ -107,6 +107,10 @@ CREATE TABLE TYPE_MEMBER (
   STATUS INTEGER,
   DESCOPED_IND INTEGER
 ) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;
+-- setpurge deletes a set's members by its key. Without an index that delete
+-- reads, and InnoDB locks, the members of every set, whatever the isolation
+-- level: it would wait for an import into another set to end.
+CREATE INDEX TYPE_MEMBER_PROJECT_IX ON TYPE_MEMBER (PROJECT, TYPE_ID);
 
 -- Named attributes of messages and elements.
 CREATE TABLE M_ATTRIBUTE (

@@ -143,5 +143,34 @@ TEST_F(ExactNamesMariadbTest, EveryCharacterColumnUsesTheBinaryCollation) {
             (Rows{{"M_ELEMENT_NAME_IX"}, {"M_MESSAGE_NAME_IX"}, {"M_TYPE_NAME_IX"}, {"PROJECT_NAME_IX"}}));
 }
 
+// NAME made binary by an ALTER of NAME alone, while the generated NAME_RTRIM
+// kept a case-blind collation: the lookups must not go through the column,
+// or "demo" would find DEMO.
+TEST_F(ExactNamesMariadbTest, NameColumnOfAnotherCollationIsNotUsed) {
+  const std::string p = repo().prefix();
+  for (const char* table : {"PROJECT", "M_ELEMENT", "M_TYPE", "M_MESSAGE"}) {
+    ASSERT_TRUE(exec("ALTER TABLE " + p + table +
+                     " MODIFY NAME_RTRIM VARCHAR(254) CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci "
+                     "AS (RTRIM(NAME)) VIRTUAL INVISIBLE"));
+  }
+  std::vector<std::string> args = repo().toolArgs();
+  args.insert(args.begin(), "demo");
+  const RunResult created = run("setcreate", args);
+  ASSERT_EQ(created.status, 0) << created.out;
+  const Rows key = query("SELECT PROJECT_KEY FROM " + p + "PROJECT WHERE NAME = 'demo'");
+  ASSERT_EQ(key.size(), 1u);
+
+  std::string settings = repo().connectionSettings();
+  settings.replace(settings.find("MESSAGESET=DEMO"), 15, "MESSAGESET=demo");
+  repo().writeFile("note.xsd",
+                   "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\n"
+                   "<xsd:element name=\"note\" type=\"xsd:string\"/>\n</xsd:schema>\n");
+  repo().writeFile("run.parms", settings + "ROOTELEMENT=note\n[FILELIST]\nnote.xsd\n");
+  const RunResult imported = run("xsdload", {"run.parms"});
+  ASSERT_EQ(imported.status, 0) << imported.out;
+  EXPECT_EQ(query("SELECT DISTINCT PROJECT FROM " + p + "M_ELEMENT"), key);
+  EXPECT_EQ(query("SELECT NEXT_ID FROM " + p + "PROJECT WHERE PROJECT_KEY = 101"), (Rows{{"1000"}}));
+}
+
 }  // namespace
 }  // namespace e2e

@@ -2,7 +2,9 @@
 // every table, committed table by table, and nothing of the other sets goes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -249,11 +251,58 @@ Entries deleted for table M_TRANSACTION
   EXPECT_TRUE(hasLine(out, "Finished deleting entries for message set"));
   for (int i = 0; i < kTableCount; ++i) {
     if (std::string(kTables[i].name) == "M_CONST_DEF") continue;
+    const std::string left = std::string(kTables[i].name) == "PROJECT" ? "1" : "0";
     EXPECT_EQ(query("SELECT COUNT(*) FROM " + prefix() + kTables[i].name + " WHERE " + kTables[i].keyColumn +
                     " = 120"),
-              (Rows{{"0"}}))
+              (Rows{{left}}))
         << kTables[i].name;
   }
+}
+
+// A delete refused midway keeps the set's PROJECT row, so the set stays
+// listed and a second run by name reaches the rows left behind.
+TEST_P(SetpurgeTest, FailedDeleteKeepsTheSetForASecondRun) {
+  seedSet(120, "FULL", kAllTables);
+  seedSet(150, "OTHER", kAllTables);
+  const std::string s = repo().schema();
+  if (backend() == Backend::Sqlite) {
+    ASSERT_TRUE(exec("CREATE TRIGGER " + s + ".refuse_delete BEFORE DELETE ON TYPE_MEMBER "
+                     "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  } else if (backend() == Backend::Mariadb) {
+    ASSERT_TRUE(exec("CREATE TRIGGER " + s + ".refuse_delete BEFORE DELETE ON " + s +
+                     ".TYPE_MEMBER FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'"));
+  } else {
+    ASSERT_TRUE(exec("CREATE FUNCTION " + s +
+                     ".refuse_delete() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$"));
+    ASSERT_TRUE(exec("CREATE TRIGGER refuse_delete BEFORE DELETE ON " + s + ".TYPE_MEMBER FOR EACH ROW EXECUTE FUNCTION " +
+                     s + ".refuse_delete()"));
+  }
+
+  RunResult res = run("setpurge", args("FULL"));
+  EXPECT_EQ(res.status, 2) << res.out;
+  const std::string out = normalized(res.out);
+  EXPECT_TRUE(hasLine(out, "SQL error encountered trying to delete from table TYPE_MEMBER")) << out;
+  EXPECT_TRUE(matches(out, R"([\s\S]*\nDeleting entries from table REG_PLUGIN_MEMBER
+Entries deleted for table REG_PLUGIN_MEMBER
+\*{5} Not all rows of message set FULL could be deleted; its PROJECT row is kept, run setpurge again to finish
+Finished deleting entries for message set
+)")) << out;
+  std::vector<int> left(kTableCount, 0);
+  left[12] = 1;  // TYPE_MEMBER
+  left[19] = 1;  // PROJECT
+  EXPECT_EQ(rowsOf(120), left);
+
+  if (backend() == Backend::Postgres) {
+    ASSERT_TRUE(exec("DROP TRIGGER refuse_delete ON " + s + ".TYPE_MEMBER"));
+  } else {
+    ASSERT_TRUE(exec("DROP TRIGGER " + s + ".refuse_delete"));
+  }
+  res = run("setpurge", args("FULL"));
+  EXPECT_EQ(res.status, 0) << res.out;
+  EXPECT_TRUE(hasLine(res.out, "Entries deleted for table TYPE_MEMBER")) << res.out;
+  EXPECT_TRUE(hasLine(res.out, "Entries deleted for table PROJECT")) << res.out;
+  EXPECT_EQ(rowsOf(120), std::vector<int>(kTableCount, 0));
+  EXPECT_EQ(rowsOf(150), counts(kAllTables));
 }
 
 TEST_P(SetpurgeTest, SchemaNameNamesEveryTable) {
@@ -290,6 +339,38 @@ TEST_P(SetpurgeTest, MissingUserAndPasswordAreTriedNotRefused) {
 }
 
 MR_E2E_BOTH_BACKENDS(SetpurgeTest);
+
+using SetpurgeMariadbTest = SetpurgeTest;
+
+// An import into DEMO holds its rows uncommitted while another set is
+// purged: a delete that read DEMO's rows to find its own would wait for them.
+TEST_P(SetpurgeMariadbTest, PurgeDoesNotWaitForAnImportIntoAnotherSet) {
+  seedSet(120, "FULL", kAllTables);
+  const std::string s = repo().schema();
+  ASSERT_TRUE(exec("CREATE TRIGGER " + s + ".linger AFTER INSERT ON " + s +
+                   ".M_MESSAGE FOR EACH ROW SET @slept = SLEEP(8)"));
+  repo().writeFile("in.dtd", "<!ELEMENT invoice (amount, payee)>\n<!ELEMENT amount (#PCDATA)>\n"
+                             "<!ELEMENT payee (#PCDATA)>\n");
+  repo().writeParams("run.params", "ROOTELEMENT=invoice\n[FILELIST]\nin.dtd\n");
+  Process import = repo().start("dtdload", {"run.params"});
+  Rows sleeping;
+  for (int i = 0; i < 400 && sleeping.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    sleeping = query("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '" + s +
+                     "' AND ID <> CONNECTION_ID() AND STATE = 'User sleep'");
+  }
+  ASSERT_EQ(sleeping.size(), 1u) << "the import never reached its message row";
+
+  const RunResult purged = run("setpurge", args("FULL"));
+  const RunResult imported = repo().wait(import);
+  EXPECT_EQ(purged.status, 0) << purged.out;
+  EXPECT_LT(purged.seconds, 4.0) << purged.out;
+  EXPECT_EQ(rowsOf(120), std::vector<int>(kTableCount, 0));
+  EXPECT_EQ(imported.status, 0) << imported.out;
+  EXPECT_EQ(query("SELECT COUNT(*) FROM " + prefix() + "M_ELEMENT WHERE PROJECT = 101"), (Rows{{"3"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Mariadb, SetpurgeMariadbTest, ::testing::Values(Backend::Mariadb), BackendParamName());
 
 }  // namespace
 }  // namespace e2e

@@ -113,6 +113,106 @@ x"
   # A creation that fails removes the folders it made.
   PATH=$work/fakebin:$PATH expect_status 1 "$work/made/deeper" LITE
   [[ ! -e $work/made ]] || fail "a failed creation left its folder"
+
+  replace_cases "$work/lite"
+}
+
+# A seed repository: sound, DEMO empty, at its first identifier.
+check_seed() {  # DB WHEN
+  local got
+  got=$(sqlite3 "$1" "PRAGMA integrity_check; SELECT COUNT(*) FROM M_ELEMENT; SELECT NEXT_ID FROM PROJECT;" 2>&1)
+  [[ $got == $'ok\n0\n1000' ]] || fail "$2: not a clean seed repository: $got"
+}
+
+# A sqlite3 on DB that reads its commands from holder_in as they come, so it
+# can hold a transaction open; its output goes to $work/holder.out.
+start_holder() {  # DB
+  rm -f "$work/holder.in" "$work/holder.out"
+  mkfifo "$work/holder.in"
+  sqlite3 -batch "$1" <"$work/holder.in" >"$work/holder.out" 2>&1 &
+  holder_pid=$!
+  exec {holder_in}>"$work/holder.in"
+}
+
+# Sends the holder SQL and waits until it has run.
+holder_runs() {  # SQL...
+  local i
+  printf '%s\n' "$@" "SELECT 'done $#';" >&"$holder_in"
+  for ((i = 0; i < 300; i++)); do
+    grep -qx "done $#" "$work/holder.out" && return 0
+    sleep 0.1
+  done
+  fail "sqlite3 did not run $*: $(cat "$work/holder.out")"
+}
+
+# Writes as an import does, its transaction left open.
+holder_writes() {
+  holder_runs "BEGIN IMMEDIATE;" \
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)
+     INSERT INTO M_ELEMENT (PROJECT, ID_VALUE, NAME) SELECT 101, 5000 + i, 'old' || i FROM n;"
+}
+
+# SQLite pairs the new file with the old one's journal by name: a journal
+# left by a writer that was killed must go with the old file, and a file
+# that a writer holds is not replaced.
+replace_cases() {  # FOLDER
+  local folder=$1 db=$1/repository.db got
+  # A writer killed in its transaction leaves a hot journal of pages that
+  # hold old elements; its small cache has written changed pages already,
+  # as a large import does.
+  start_holder "$db"
+  holder_writes
+  holder_runs "COMMIT;" "PRAGMA cache_size = 2;" "BEGIN IMMEDIATE;" "UPDATE M_ELEMENT SET NAME = 'new' || NAME;"
+  kill -9 "$holder_pid"
+  wait "$holder_pid" 2>/dev/null
+  exec {holder_in}>&-
+  [[ -s $db-journal ]] || fail "the killed writer left no journal"
+  expect_status 0 --replace "$folder" LITE
+  [[ ! -e $db-journal ]] || fail "the old journal stayed beside the new file"
+  check_seed "$db" "after a killed writer"
+
+  # A writer or a reader that holds the file: refused, nothing changed, and
+  # the writer's work commits afterwards.
+  start_holder "$db"
+  holder_writes
+  expect_status 3 --replace "$folder" LITE
+  grep -q "is in use by another connection" "$work/out" || fail "no reason given for refusing a file in use"
+  [[ -z $(find "$folder" -name '*.new.*') ]] || fail "a refused replacement left files: $(ls -A "$folder")"
+  holder_runs "COMMIT;" "BEGIN;" "SELECT COUNT(*) FROM PROJECT;"
+  expect_status 3 --replace "$folder" LITE
+  exec {holder_in}>&-
+  wait "$holder_pid" || fail "sqlite3 ended with $?"
+  got=$(sqlite3 "$db" "PRAGMA integrity_check; SELECT COUNT(*) FROM M_ELEMENT;" 2>&1)
+  [[ $got == $'ok\n2000' ]] || fail "a refused replacement changed the repository: $got"
+
+  # Once they have ended the replacement goes through.
+  expect_status 0 --replace "$folder" LITE
+  check_seed "$db" "after the holders ended"
+
+  # A replacement while an import runs is refused, and the import commits.
+  # Its message row sets off a count that keeps its transaction open for
+  # some seconds, well past the replacement's wait for the lock.
+  sqlite3 "$db" "CREATE TRIGGER linger AFTER INSERT ON M_MESSAGE BEGIN
+    SELECT COUNT(*) FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000000)
+    SELECT i FROM n); END"
+  printf '%s\n' '<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema">' \
+    '<xsd:element name="note" type="xsd:string"/></xsd:schema>' >"$folder/note.xsd"
+  printf '%s\n' KEL_DB=LITE DB_USER=any DB_PW=any MESSAGESET=DEMO ROOTELEMENT=note '[FILELIST]' note.xsd \
+    >"$folder/note.params"
+  (cd "$folder" && ODBCINI=$folder/odbc.ini exec "$bin/xsdload" note.params </dev/null >"$work/import.out" 2>&1) &
+  local import_pid=$! import_status=0 i
+  for ((i = 0; i < 600; i++)); do
+    [[ ! -e $db-journal ]] || break
+    sleep 0.05
+  done
+  [[ -e $db-journal ]] || fail "the import never wrote"
+  expect_status 3 --replace "$folder" LITE
+  wait "$import_pid" || import_status=$?
+  [[ $import_status -eq 0 ]] || { fail "the import ended with $import_status"; tail -5 "$work/import.out"; }
+  got=$(sqlite3 "$db" "PRAGMA integrity_check; SELECT NAME FROM M_ELEMENT;" 2>&1)
+  [[ $got == $'ok\nnote' ]] || fail "the import's work was not kept: $got"
+  expect_status 0 --replace "$folder" LITE
+  check_seed "$db" "after the import ended"
 }
 
 psql_run() {

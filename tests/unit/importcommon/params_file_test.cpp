@@ -176,6 +176,18 @@ TEST(ParametersFile, XsdForm) {
        "maxElement=4096 maxAttribute=512 maxXmlElements=512", 0},
       {"numbers", "MAXELEMENT=5000\nMAXXMLELEMENTS=99999999999999\nRETRY=3\n", "",
        "maxElement=5000 maxXmlElements=2147483647 retries=3", 0},
+      {"RETRY outside 0 to 100 keeps its value",
+       "RETRY=abc\nRETRY=-1\nRETRY=101\nRETRY=99999999999\nRETRY=3x\nRETRY=1.5\nRETRY=7\nRETRY=1 2\n",
+       "Unrecognized value for RETRY parameter - abc (a whole number from 0 to 100), 0 is used\n"
+       "Unrecognized value for RETRY parameter - -1 (a whole number from 0 to 100), 0 is used\n"
+       "Unrecognized value for RETRY parameter - 101 (a whole number from 0 to 100), 0 is used\n"
+       "Unrecognized value for RETRY parameter - 99999999999 (a whole number from 0 to 100), 0 is used\n"
+       "Unrecognized value for RETRY parameter - 3x (a whole number from 0 to 100), 0 is used\n"
+       "Unrecognized value for RETRY parameter - 1.5 (a whole number from 0 to 100), 0 is used\n"
+       "Unrecognized value for RETRY parameter - 1 2 (a whole number from 0 to 100), 7 is used\n",
+       "retries=7", 0},
+      {"RETRY at its ends", "RETRY=100  \nRETRY=0\n", "", "", 0},
+      {"RETRY with leading zeros", "RETRY=0100\n", "", "retries=100", 0},
       // sections
       {"file list", "[filelist]\n@D@/one_tag.xsd\n", "", "file(14)=[@D@/one_tag.xsd]", 0},
       {"section name with a trailing blank is unknown", "[FILELIST] \nKEL_DB=X\n", "", "kelDb=[X]", 0},
@@ -226,6 +238,9 @@ TEST(ParametersFile, DtdForm) {
        "***** value for max attributes below minimum allowed 1 *****\n reset to 512\n"
        "***** value for max entities is below minimum allowed 10 *****\n reset to 512\n",
        "maxElement=5000 maxAttribute=512 maxEntities=512 retries=2", 0},
+      {"RETRY outside 0 to 100", "RETRY=2\nRETRY=\"500\"\nRETRY=\"9\"\n",
+       "Unrecognized value for RETRY parameter - 500 (a whole number from 0 to 100), 2 is used\n",
+       "retries=9", 0},
       {"xsdload keys are unknown", "USEPREFIXES=Y\nINSERTXMLNS=Y\nSHOWSCHEMA=Y\nMAXELEMENT=5000\n",
        "***** unrecognized parameter USEPREFIXES, value Y\n***** unrecognized parameter INSERTXMLNS, value "
        "Y\n"
