@@ -43,6 +43,8 @@ void printUsage(console::Console& con, const char* program) {
   con.print("will produce the report but not change the repository database.\n");
   con.print("The -v (verbose), -t (trace) and -d (show schema names) parameters\n");
   con.print("are primarily for debugging purposes.\n");
+  con.print("The -o and -i switches turn INSERTATTRS (insert attributes)\n");
+  con.print("on and off.\n");
 }
 
 void printTotals(console::Console& con, const XmlTables& xml) {

@@ -65,7 +65,12 @@ int connectToKEL(ToolConnection& c, const ToolConnectTexts& texts, const char* d
     reportConnError(c, rc, "SQLSetConnectAttr(autocommit_off)", "connectToKEL");
   }
 
-  c.out.print("Connecting to database %s using %s pw %s\n", dsn, user, "********");
+  // The tools take a missing user: say so rather than print an empty name.
+  if (*user == '\0') {
+    c.out.print("Connecting to database %s with no user%s\n", dsn, *password == '\0' ? "" : " pw ********");
+  } else {
+    c.out.print("Connecting to database %s using %s pw %s\n", dsn, user, "********");
+  }
   rc = SQLConnect(c.dbc.get(),
                   reinterpret_cast<SQLCHAR*>(const_cast<char*>(dsn)), SQL_NTS,       // data source name
                   reinterpret_cast<SQLCHAR*>(const_cast<char*>(user)), SQL_NTS,      // user

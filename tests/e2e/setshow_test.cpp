@@ -106,6 +106,11 @@ TEST_P(SetshowTest, MissingUserAndPasswordAreTriedNotRefused) {
     SCOPED_TRACE(args.size());
     RunResult res = run("setshow", args);
     EXPECT_EQ(res.out.find("Command usage is:"), std::string::npos) << res.out;
+    // No empty name where the user would stand.
+    const std::string connecting = args.size() == 1 ? "Connecting to database " + repo().dsn() + " with no user"
+                                                    : "Connecting to database " + repo().dsn() + " using " +
+                                                          repo().user() + " pw ********";
+    EXPECT_TRUE(hasLine(res.out, connecting)) << res.out;
     if (backend() == Backend::Sqlite) {
       EXPECT_EQ(res.status, 0) << res.out;
       EXPECT_TRUE(hasLine(res.out, "00101 001000 DEMO")) << res.out;

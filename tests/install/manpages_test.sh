@@ -42,15 +42,15 @@ for program in xsdload dtdload setcreate setpurge setshow msgshow; do
   if [[ -x $bin/$program ]]; then
     usage=$("$bin/$program" </dev/null 2>&1 | grep -F "$bin/$program " | head -n 1 | sed "s|$bin/||" | tr -s ' ' | sed 's/^ //;s/ $//')
     synopsis=$(section "$page" SYNOPSIS | tr -s ' \n' '  ' | sed 's/^ //;s/ $//')
-    # The importers read -o and -i, which their usage line does not name
-    # yet: the page names them, and may do so only at the end.
-    if [[ -n $usage && $usage != "$synopsis" && $synopsis == "$usage {-o} {-i}" &&
-          ($program == xsdload || $program == dtdload) ]]; then
-      echo "note: the usage line of $program lacks {-o} {-i}, which its SYNOPSIS names"
-    else
-      [[ -n $usage && $usage == "$synopsis" ]] ||
-        fail "$program.1: SYNOPSIS '$synopsis' is not the usage line '$usage'"
+    # The importers' usage line keeps its fixed form and names -o and -i in
+    # a closing sentence; their pages name them at the end of the synopsis.
+    if [[ $program == xsdload || $program == dtdload ]]; then
+      usage="$usage {-o} {-i}"
+      "$bin/$program" </dev/null 2>&1 | grep -qF "The -o and -i switches" ||
+        fail "the usage text of $program does not name -o and -i"
     fi
+    [[ -n $usage && $usage == "$synopsis" ]] ||
+      fail "$program.1: SYNOPSIS '$synopsis' is not the usage line '$usage'"
   else
     fail "no program $bin/$program to compare the SYNOPSIS with"
   fi

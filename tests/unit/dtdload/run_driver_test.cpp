@@ -26,7 +26,11 @@ TEST(RunDriver, UsageForAMissingOrQuestionedParametersFile) {
                        "The DB Userid and Password are optional.  They can\n"),
               std::string::npos)
         << out;
-    EXPECT_EQ(out.rfind("are primarily for debugging purposes.\n"), out.size() - 38);
+    const std::string tail =
+        "are primarily for debugging purposes.\n"
+        "The -o and -i switches turn INSERTATTRS (insert attributes)\n"
+        "on and off.\n";
+    EXPECT_EQ(out.rfind(tail), out.size() - tail.size());
   }
 }
 

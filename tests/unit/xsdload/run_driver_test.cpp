@@ -117,7 +117,9 @@ TEST(RunXsdload, BannerTimestampAndUsage) {
             "found in the parameters file.  The -r (report only) switch\n"
             "will produce the report but not change the repository database.\n"
             "The -v (verbose), -t (trace) and -d (show schema names) parameters\n"
-            "are primarily for debugging purposes.\n");
+            "are primarily for debugging purposes.\n"
+            "The -o and -i switches turn INSERTATTRS (insert attributes)\n"
+            "on and off.\n");
 }
 
 TEST(FormatRunTimestamp, PatternAndWidth) {
