@@ -46,8 +46,8 @@ for program in xsdload dtdload setcreate setpurge setshow msgshow; do
     # a closing sentence; their pages name them at the end of the synopsis.
     if [[ $program == xsdload || $program == dtdload ]]; then
       usage="$usage {-o} {-i}"
-      "$bin/$program" </dev/null 2>&1 | grep -qF "The -o and -i switches" ||
-        fail "the usage text of $program does not name -o and -i"
+      text=$("$bin/$program" </dev/null 2>&1 || true)
+      [[ $text == *"The -o and -i switches"* ]] || fail "the usage text of $program does not name -o and -i"
     fi
     [[ -n $usage && $usage == "$synopsis" ]] ||
       fail "$program.1: SYNOPSIS '$synopsis' is not the usage line '$usage'"
