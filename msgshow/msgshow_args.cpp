@@ -94,6 +94,12 @@ ArgsOutcome readCommandLine(console::Console& out, int argc, const char* const* 
       return ArgsOutcome::Run;
     case odbc::ArgsOutcome::Usage:
       return ArgsOutcome::Usage;
+    // Not met: --help and --version were taken above, and only positional
+    // arguments are passed on.
+    case odbc::ArgsOutcome::Help:
+      return ArgsOutcome::Help;
+    case odbc::ArgsOutcome::Version:
+      return ArgsOutcome::Version;
     case odbc::ArgsOutcome::Refused:
       break;
   }
