@@ -56,7 +56,23 @@ TEST_P(MsgshowOccursLengthsTest, DemoSchema) {
   roundTrip("xsdload", "xsd", "PurchaseOrder", settings);
 }
 
-TEST_P(MsgshowOccursLengthsTest, Particles) { fixtureRoundTrip("xsdload", "particles.xsd", "particles", true, false); }
+// The rows keep no choice and no count: the choice of either and or comes
+// back as two optional members, upToFive's 5 as unbounded, which import to
+// the same rows.
+TEST_P(MsgshowOccursLengthsTest, Particles) {
+  fixtureRoundTrip("xsdload", "particles.xsd", "particles", true, false);
+  const std::string doc = readText(repo().dir() + "/back.xsd");
+  EXPECT_NE(doc.find("The rows keep no choices, groups, base types or counted\n"
+                     "     occurrences, so each type is written as one sequence."),
+            std::string::npos)
+      << doc;
+  EXPECT_TRUE(hasLine(doc, "      <xs:element ref=\"either\" minOccurs=\"0\"/>")) << doc;
+  EXPECT_TRUE(hasLine(doc, "      <xs:element ref=\"or\" minOccurs=\"0\"/>")) << doc;
+  EXPECT_TRUE(hasLine(doc, "      <xs:element ref=\"upToFive\" minOccurs=\"0\" maxOccurs=\"unbounded\"/>")) << doc;
+  for (const char* folded : {"<xs:choice", "<xs:group", "<xs:all", "<xs:extension"}) {
+    EXPECT_EQ(doc.find(folded), std::string::npos) << folded;
+  }
+}
 TEST_P(MsgshowOccursLengthsTest, Facets) { fixtureRoundTrip("xsdload", "facets.xsd", "facets", false, true); }
 TEST_P(MsgshowOccursLengthsTest, SharedAnonymousTypesAndAttributes) {
   fixtureRoundTrip("msgshow", "shapes.xsd", "order", true, false);
