@@ -73,6 +73,7 @@ TEST_P(MsgshowOccursLengthsTest, Particles) {
     EXPECT_EQ(doc.find(folded), std::string::npos) << folded;
   }
 }
+
 TEST_P(MsgshowOccursLengthsTest, Facets) { fixtureRoundTrip("xsdload", "facets.xsd", "facets", false, true); }
 TEST_P(MsgshowOccursLengthsTest, SharedAnonymousTypesAndAttributes) {
   fixtureRoundTrip("msgshow", "shapes.xsd", "order", true, false);
