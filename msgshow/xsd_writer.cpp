@@ -33,7 +33,10 @@ class XsdWriter {
             "     The repository keeps no datatypes: every simple element and attribute is a\n"
             "     string of at most its maximum length. The message type %s (the root\n"
             "     element and the namespace attributes) is made again by the importer from\n"
-            "     ROOTELEMENT and its settings; it is not declared here.",
+            "     ROOTELEMENT and its settings; it is not declared here.\n"
+            "     Each member occurs as its member row says: once or optional, single or\n"
+            "     unbounded. The rows keep no choices, groups, base types or counted\n"
+            "     occurrences, so each type is written as one sequence.",
             commentText(top->name).c_str());
     if (!prefix_.empty()) {
       appendf(doc_,
