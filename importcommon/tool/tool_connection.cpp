@@ -1,5 +1,5 @@
 // The maintenance tools' connection and reporter.
-#include "odbc/tool_connection.h"
+#include "tool/tool_connection.h"
 
 #include <cstring>
 
