@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "captured_console.h"
 #include "console/console.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "temp_folder.h"
+#include "captured_console.h"
 
 namespace {
 
