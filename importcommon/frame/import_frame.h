@@ -24,8 +24,9 @@ enum class FrameStatus : int {
 };
 
 // How a command-line user or password longer than DB_USER / DB_PW hold is
-// refused. Each importer keeps the wording its users and end-to-end tests
-// know; nothing else depends on the two agreeing.
+// refused. The two wordings differ by history, not by need: each importer
+// keeps the one its users know, and its run-driver tests fix it. Merging
+// them changes a message of one importer.
 enum class CredentialCheck {
   // Each value on its own, in the parameters file's "too long" words
   // (DB_USER / DB_PW, the password masked), then a blank line (xsdload).
