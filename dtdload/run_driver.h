@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dtd_run.h"
+#include "frame/import_frame.h"
 
 namespace dtd {
 
@@ -22,6 +23,16 @@ enum class ExitStatus : int {
   ParametersErrors = 200, // the parameters file contained errors
   ParametersOpen = 201,   // the parameters file cannot be opened
 };
+
+// The frame ends runs with these values.
+static_assert(static_cast<int>(ExitStatus::Usage) == static_cast<int>(common::FrameStatus::Usage));
+static_assert(static_cast<int>(ExitStatus::ParametersOpen) == static_cast<int>(common::FrameStatus::ParamsFileNotOpened));
+static_assert(static_cast<int>(ExitStatus::ParametersErrors) == static_cast<int>(common::FrameStatus::ParamsFileErrors));
+static_assert(static_cast<int>(ExitStatus::NoDtdFiles) == static_cast<int>(common::FrameStatus::NoSourceFile));
+static_assert(static_cast<int>(ExitStatus::RolledBack) == static_cast<int>(common::FrameStatus::RolledBack));
+
+// What sets dtdload apart inside the import frame.
+common::ImporterDescription importerDescription();
 
 // Runs one import; returns the process exit status.
 int runDtdload(DtdRun& run, int argc, const char* const* argv);

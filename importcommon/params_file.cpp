@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/password_mask.h"
 #include "source_loader.h"
 #include "text_utils.h"
 
@@ -17,7 +18,7 @@ namespace common {
 
 namespace {
 
-constexpr const char* kPasswordMask = "********";
+using console::kPasswordMask;
 // Pieces of a longer line are handled as lines of their own.
 constexpr int kLinePiece = 510;
 // Room kept below INT_MAX for the loader's zero tail.

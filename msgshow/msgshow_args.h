@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "odbc/tool_command_line.h"
+#include "tool/tool_command_line.h"
 
 namespace msgshow {
 

@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "message_model.h"
 #include "msgshow_args.h"
-#include "odbc/tool_connection.h"
+#include "tool/tool_connection.h"
 
 namespace msgshow {
 

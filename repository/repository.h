@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "odbc/odbc_handle.h"
+#include "console/password_mask.h"
 #include "run_state.h"
 
 namespace repo {
@@ -25,7 +26,7 @@ constexpr std::size_t kMaxParamChars = 254;
 // SEQUENCE_NUM is 16 bits wide: the largest member position of a type.
 constexpr int kMaxSequenceNum = 32767;
 // The mask printed wherever a message shows the password.
-inline constexpr const char* kPasswordMask = "********";
+using console::kPasswordMask;
 
 // Which duplicate message a register prints.
 enum class KeyKind { Element, Length, Type, TypeMember, MemberAttribute, Attribute };

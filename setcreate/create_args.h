@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "odbc/tool_command_line.h"
+#include "tool/tool_command_line.h"
 
 namespace create {
 

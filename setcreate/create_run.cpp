@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "clock/run_timestamp.h"
 #include "odbc/short_value.h"
 
 namespace create {
@@ -198,12 +199,7 @@ int runSetcreate(CreateRun& run, int argc, const char* const* argv) {
   if (outcome != ArgsOutcome::Run) return static_cast<int>(CreateStatus::Usage);
   if (!checkSetName(run.out, run.args.messageSet)) return static_cast<int>(CreateStatus::NameRefused);
 
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32] = {};
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H.%M.%S", &local);
-  run.timestamp = stamp;
+  run.timestamp = common::formatRunTimestamp(std::time(nullptr));
 
   const int connectRc = odbc::connectToKEL(run, {"Connection successful", false, true}, run.args.dsn.c_str(),
                                            run.args.user.c_str(), run.args.password.c_str());

@@ -11,7 +11,7 @@
 
 #include "console/console.h"
 #include "create_args.h"
-#include "odbc/tool_connection.h"
+#include "tool/tool_connection.h"
 
 namespace create {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "console/console.h"
-#include "odbc/tool_command_line.h"
+#include "tool/tool_command_line.h"
 
 namespace purge {
 

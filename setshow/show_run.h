@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "odbc/short_value.h"
-#include "odbc/tool_connection.h"
+#include "tool/tool_connection.h"
 #include "show_args.h"
 
 namespace show {

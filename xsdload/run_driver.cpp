@@ -2,17 +2,14 @@
 #include "run_driver.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "content_walk.h"
 #include "includes.h"
 #include "kel_items.h"
 #include "model_reports.h"
-#include "params_file.h"
 #include "resolution.h"
 #include "source_loader.h"
-#include "switches/switch_scan.h"
 #include "tag_reports.h"
 #include "xml_scanner.h"
 
@@ -20,9 +17,6 @@ namespace xsd {
 
 namespace {
 
-constexpr std::size_t kMaxArgLength = 511;
-// The switches that readCommandLine applies.
-constexpr std::string_view kSwitchLetters = "voirtd";
 constexpr int kSchemaTag = 28;
 constexpr int kElementTag = 1;
 constexpr int kAttributeTag = 2;
@@ -31,21 +25,6 @@ constexpr int kSequenceTag = 9;
 constexpr int kStringDatatype = 1;
 
 int status(ExitStatus s) { return static_cast<int>(s); }
-
-void printUsage(console::Console& con, const char* program) {
-  con.print("\nxsdload V1.01\n");
-  con.print("\nCommand usage is:\n\n");
-  con.print("  %s parameters-file-name {DB_Userid {DB_Password}} {-r} {-v} {-t} {-d}\n\n", program);
-  con.print("The DB Userid and Password are optional.  They can\n");
-  con.print("also be specified in the parameters file.  If they are\n");
-  con.print("specified on the command line, they will override any values\n");
-  con.print("found in the parameters file.  The -r (report only) switch\n");
-  con.print("will produce the report but not change the repository database.\n");
-  con.print("The -v (verbose), -t (trace) and -d (show schema names) parameters\n");
-  con.print("are primarily for debugging purposes.\n");
-  con.print("The -o and -i switches turn INSERTATTRS (insert attributes)\n");
-  con.print("on and off.\n");
-}
 
 void printTotals(console::Console& con, const XmlTables& xml) {
   const StartTagCounters& c = xml.counters;
@@ -104,50 +83,7 @@ void releaseStorage(XsdRun& run) {
   rs.fileLocations.clear();
 }
 
-// How one attempt of the import ended.
-struct Attempt {
-  int status = 0;
-  bool transactionEnded = false;  // committed or rolled back, connection open
-  bool releaseStorage = false;    // the run's tables are to be freed
-};
-
 }  // namespace
-
-bool readCommandLine(common::RunState& rs, int argc, char** argv, CommandLine& cl) {
-  int positional = 0;
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (arg[0] == '-') {
-      switch (std::tolower(static_cast<unsigned char>(arg[1]))) {
-        case 'v': rs.parms.verbose = true; break;
-        case 'o': rs.parms.insertAttrs = true; break;
-        case 'i': rs.parms.insertAttrs = false; break;
-        case 'r': rs.parms.reportOnly = true; break;
-        case 't': rs.parms.trace = true; break;
-        case 'd': rs.parms.showSchema = true; break;
-        default: break;
-      }
-      continue;
-    }
-    std::string value(arg, strnlen(arg, kMaxArgLength));
-    switch (positional++) {
-      case 0: cl.paramsPath = value; break;
-      case 1: cl.user = value; break;
-      case 2: cl.password = value; break;
-      default: break;
-    }
-  }
-  const std::string& p = cl.paramsPath;
-  return p.empty() || p[0] == '?' || (p.size() > 1 && p[1] == '?');
-}
-
-std::string formatRunTimestamp(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  char buf[32] = {};
-  std::strftime(buf, sizeof buf, "%Y-%m-%d-%H.%M.%S", &local);
-  return buf;
-}
 
 int buildMessageType(XsdRun& run, int rootId) {
   common::RunState& rs = run.rs;
@@ -220,7 +156,7 @@ int buildMessageType(XsdRun& run, int rootId) {
 
 // The import from the context read to the end of the transaction; the
 // connection stays open, so a conflict can be retried on it.
-Attempt importMessage(XsdRun& run) {
+common::ImportAttempt importMessage(XsdRun& run) {
   common::RunState& rs = run.rs;
   console::Console& con = rs.con;
   common::RunParameters& parms = rs.parms;
@@ -305,75 +241,42 @@ Attempt importMessage(XsdRun& run) {
   return {result, false, true};
 }
 
+namespace {
+
+// xsdload's own work inside the import frame.
+class XsdSteps : public common::ImportSteps {
+ public:
+  explicit XsdSteps(XsdRun& run) : run_(run) {}
+  common::ImportAttempt importMessage() override { return xsd::importMessage(run_); }
+  int startOver() override {
+    run_.xml = XmlTables();
+    run_.model = SchemaModel();
+    return 0;
+  }
+  void printSummary() override { xsd::printSummary(run_.rs.con, run_.rs.parms, run_.repo.counters); }
+  void releaseStorage() override { xsd::releaseStorage(run_); }
+
+ private:
+  XsdRun& run_;
+};
+
+}  // namespace
+
+common::ImporterDescription importerDescription() {
+  common::ImporterDescription d;
+  d.program = "xsdload";
+  d.banner = std::string("XML schema Import Utility V1.00 for TAVU (") + MR_BUILD_DATE + ")";
+  d.usageVersionLine = "\nxsdload V1.01\n";
+  d.showNamesText = "schema names";
+  d.showNamesFlag = &common::RunParameters::showSchema;
+  d.noSourceFileMessage = "No schema file names found in parameters file\n";
+  d.credentialCheck = common::CredentialCheck::LikeParametersFile;
+  return d;
+}
+
 int runXsdload(XsdRun& run, int argc, char** argv) {
-  common::RunState& rs = run.rs;
-  console::Console& con = rs.con;
-  common::RunParameters& parms = rs.parms;
-  repo::RepositoryContext& ctx = run.repo;
-
-  con.print("XML schema Import Utility V1.00 for TAVU (%s)\n", MR_BUILD_DATE);
-  const cli::SwitchScan switches = cli::scanSwitches(argc, argv, kSwitchLetters);
-  if (switches == cli::SwitchScan::Version) return status(ExitStatus::Completed);
-
-  ctx.timestamp = formatRunTimestamp(std::time(nullptr));
-  con.print("Execution date and time %s\n", ctx.timestamp.c_str());
-
-  CommandLine cl;
-  // The usage comes before the parameters file is read: nothing of a
-  // command with a mistyped switch may reach the repository.
-  if (switches != cli::SwitchScan::Run || readCommandLine(rs, argc, argv, cl)) {
-    printUsage(con, argc > 0 ? argv[0] : "xsdload");
-    return status(switches == cli::SwitchScan::Help ? ExitStatus::Completed : ExitStatus::Usage);
-  }
-
-  con.print("Processing parameters file %s\n", cl.paramsPath.c_str());
-  if (common::readParametersFile(rs, cl.paramsPath.c_str()) != 0) {
-    con.print("Unable to open parameters file %s\n", cl.paramsPath.c_str());
-    return status(ExitStatus::ParamsFileNotOpened);
-  }
-  if (rs.errSw) {
-    con.print("errors were found in the parameters file\n");
-    con.print("utility is ending\n");
-    return status(ExitStatus::ParamsFileErrors);
-  }
-  if (parms.messageName.empty()) parms.messageName = parms.rootElement;
-  if (rs.files.empty()) {
-    con.print("No schema file names found in parameters file\n");
-    return status(ExitStatus::NoSchemaFile);
-  }
-  const bool userOk = common::applyCommandLineCredential(rs, false, cl.user);
-  const bool passwordOk = common::applyCommandLineCredential(rs, true, cl.password);
-  if (!userOk || !passwordOk) {
-    // The "too long" messages end without a newline.
-    con.print("\n");
-    con.print("utility is ending\n");
-    return status(ExitStatus::ParamsFileErrors);
-  }
-
-  ctx.tablePrefix = parms.tableSchema;
-  const int connectRc = repo::connectToKEL(ctx, parms.kelDb.c_str(), parms.dbUser.c_str(),
-                                           parms.dbPassword.c_str());
-  if (connectRc != 0) return connectRc;
-  con.print("Accessing KEL database %s using %s password %s\n", parms.kelDb.c_str(),
-            parms.dbUser.c_str(), repo::kPasswordMask);
-
-  // Every attempt of the import starts from the state of this point.
-  const common::RunState beforeImport = rs;
-  Attempt attempt = importMessage(run);
-  for (int retry = 0; repo::retryAfterConflict(ctx, retry, parms.retries); ++retry) {
-    rs.startOver(beforeImport);
-    run.xml = XmlTables();
-    run.model = SchemaModel();
-    attempt = importMessage(run);
-  }
-  if (attempt.transactionEnded) {
-    repo::closeConnection(ctx);
-    printSummary(con, parms, ctx.counters);
-    // A rollback after errors (or a failed commit) is not a success.
-    if (rs.errSw) attempt.status = status(ExitStatus::RolledBack);
-  }
-  if (attempt.releaseStorage) releaseStorage(run);
-  return attempt.status;
+  XsdSteps steps(run);
+  return common::runImport(importerDescription(), steps, run.rs, run.repo, argc, argv);
 }
 
 }  // namespace xsd

@@ -2,9 +2,7 @@
 // repository rows, end of the transaction and summary, in that order.
 #pragma once
 
-#include <ctime>
-#include <string>
-
+#include "frame/import_frame.h"
 #include "xsd_run.h"
 
 namespace xsd {
@@ -40,19 +38,16 @@ enum class ExitStatus : int {
   RolledBack = 120,
 };
 
-// The positional command-line values and the switches seen.
-struct CommandLine {
-  std::string paramsPath;
-  std::string user;
-  std::string password;
-};
+// The frame ends runs with these values.
+static_assert(static_cast<int>(ExitStatus::Usage) == static_cast<int>(common::FrameStatus::Usage));
+static_assert(static_cast<int>(ExitStatus::ParamsFileNotOpened) ==
+              static_cast<int>(common::FrameStatus::ParamsFileNotOpened));
+static_assert(static_cast<int>(ExitStatus::ParamsFileErrors) == static_cast<int>(common::FrameStatus::ParamsFileErrors));
+static_assert(static_cast<int>(ExitStatus::NoSchemaFile) == static_cast<int>(common::FrameStatus::NoSourceFile));
+static_assert(static_cast<int>(ExitStatus::RolledBack) == static_cast<int>(common::FrameStatus::RolledBack));
 
-// Applies the switches to rs.parms and collects the positional values
-// (each cut to 511 characters). True when the usage text is called for.
-bool readCommandLine(common::RunState& rs, int argc, char** argv, CommandLine& cl);
-
-// "%Y-%m-%d-%H.%M.%S" of the given local time.
-std::string formatRunTimestamp(std::time_t when);
+// What sets xsdload apart inside the import frame.
+common::ImporterDescription importerDescription();
 
 // Appends the synthetic message type around root element `rootId` to the
 // XML Tags Table and returns the xmlId of its complexType row.

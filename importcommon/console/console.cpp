@@ -14,17 +14,4 @@ void Console::print(const char* fmt, ...) {
   if (flushEach_) std::fflush(out_);
 }
 
-CapturedConsole::CapturedConsole(bool flushEach)
-    : mem_(open_memstream(&buf_, &len_)), console_(mem_, flushEach) {}
-
-CapturedConsole::~CapturedConsole() {
-  std::fclose(mem_);
-  std::free(buf_);
-}
-
-std::string CapturedConsole::text() {
-  std::fflush(mem_);
-  return std::string(buf_ ? buf_ : "", len_);
-}
-
 }  // namespace console

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdio>
-#include <string>
 
 #define MR_PRINTF_FORMAT(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
 
@@ -23,25 +22,6 @@ class Console {
  private:
   std::FILE* out_;
   bool flushEach_;
-};
-
-// Captures everything printed through a Console into memory (tests).
-class CapturedConsole {
- public:
-  explicit CapturedConsole(bool flushEach = true);
-  ~CapturedConsole();
-  CapturedConsole(const CapturedConsole&) = delete;
-  CapturedConsole& operator=(const CapturedConsole&) = delete;
-
-  Console& console() { return console_; }
-  // Everything printed so far.
-  std::string text();
-
- private:
-  char* buf_ = nullptr;
-  std::size_t len_ = 0;
-  std::FILE* mem_;
-  Console console_;
 };
 
 }  // namespace console

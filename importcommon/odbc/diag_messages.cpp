@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "console/password_mask.h"
+
 namespace odbc {
 namespace {
 
@@ -58,7 +60,7 @@ std::string maskPasswords(const std::string& s) {
       const std::size_t semi = s.find(';', v);
       v = semi == std::string::npos ? s.size() : semi;
     }
-    out += "********";
+    out += console::kPasswordMask;
     i = v;
   }
   return out;

@@ -1,6 +1,7 @@
 // INCLUDE and IGNORE sections: settled in document order as entities are
 // resolved, and in place in a text without references.
 #include "dtd_fixture.h"
+#include "captured_console.h"
 
 namespace {
 

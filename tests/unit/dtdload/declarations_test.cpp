@@ -3,6 +3,7 @@
 #include "declarations.h"
 
 #include "dtd_fixture.h"
+#include "captured_console.h"
 
 namespace {
 

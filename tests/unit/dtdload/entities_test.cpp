@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "dtd_fixture.h"
+#include "captured_console.h"
 
 namespace {
 

@@ -1,11 +1,16 @@
-// The run driver's exits before the parameters file is read.
+// The run driver's exits before the repository is reached.
 #include "run_driver.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
 
+#include "captured_console.h"
 #include "console/console.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -56,6 +61,45 @@ TEST(RunDriver, TablesThatCannotBeMadeEndTheRun) {
   run.initialRows = SIZE_MAX;
   EXPECT_EQ(runWith(run, {"run.parms"}), -2);
   EXPECT_NE(cap.text().find(")\nError allocating storage for attributes or entities table\n"), std::string::npos);
+}
+
+// The checks dtdload makes of its parameters before connecting, each in its
+// own words, ending with status 200 and the password never shown.
+TEST(RunDriver, ParametersRefusedBeforeConnecting) {
+  testsupport::TempFolder tmp;
+  std::ofstream(tmp.file("a.dtd")) << "<!ELEMENT a (#PCDATA)>\n";
+  const std::string secret = "S3cret" + std::string(60, 'x');
+  struct Case {
+    const char* note;
+    std::string params;
+    std::vector<std::string> args;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"root name too long for the message name", "ROOTELEMENT=" + std::string(128, 'r') + "\n", {},
+       "***** Error - root element name too long to be the message name (128 characters, at most 127)\n"
+       "utility is ending\n"},
+      {"user too long", "ROOTELEMENT=a\n", {std::string(64, 'u')},
+       "***** Error - database user or password on the command line longer than 63 characters\n"
+       "utility is ending\n"},
+      {"password too long", "ROOTELEMENT=a\n", {"bob", secret},
+       "***** Error - database user or password on the command line longer than 63 characters\n"
+       "utility is ending\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    const std::string params = tmp.file("run.parms");
+    std::ofstream(params) << "KEL_DB=NONE\n" << c.params << "[FILELIST]\n" << tmp.file("a.dtd") << "\n";
+    std::vector<const char*> args = {params.c_str()};
+    for (const std::string& a : c.args) args.push_back(a.c_str());
+    console::CapturedConsole cap;
+    dtd::DtdRun run(cap.console());
+    EXPECT_EQ(runWith(run, args), 200);
+    const std::string out = cap.text();
+    ASSERT_GE(out.size(), c.expected.size()) << out;
+    EXPECT_EQ(out.substr(out.size() - c.expected.size()), c.expected) << out;
+    EXPECT_EQ(out.find("S3cret"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "content_items.h"
 #include "declarations.h"
 #include "dtd_fixture.h"
+#include "captured_console.h"
 
 namespace {
 

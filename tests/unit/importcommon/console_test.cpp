@@ -1,3 +1,4 @@
+#include "captured_console.h"
 #include "console/console.h"
 
 #include <gtest/gtest.h>

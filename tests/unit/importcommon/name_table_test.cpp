@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "captured_console.h"
 #include "console/console.h"
 #include "run_state.h"
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "captured_console.h"
 #include "console/console.h"
 #include "params_file.h"
 #include "run_state.h"

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "captured_console.h"
 #include "console/console.h"
 #include "run_state.h"
 #include "temp_folder.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "captured_console.h"
 #include "console/console.h"
 #include "params_file.h"
 #include "run_state.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "captured_console.h"
 #include "console/console.h"
 
 namespace {

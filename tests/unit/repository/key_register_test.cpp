@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "captured_console.h"
 #include "console/console.h"
 #include "repository.h"
 

@@ -2,6 +2,7 @@
 // type and length names, and the type-member key.
 #include <gtest/gtest.h>
 
+#include "captured_console.h"
 #include "console/console.h"
 #include "repository.h"
 

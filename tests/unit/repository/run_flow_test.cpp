@@ -5,6 +5,7 @@
 #include <string>
 
 #include "test_repository.h"
+#include "captured_console.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "captured_console.h"
 #include "console/console.h"
 #include "repository.h"
 #include "run_state.h"

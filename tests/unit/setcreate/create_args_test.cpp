@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "create_args.h"
+#include "captured_console.h"
 
 namespace {
 

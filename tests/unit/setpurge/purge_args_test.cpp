@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "purge_args.h"
+#include "captured_console.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "show_run.h"
+#include "captured_console.h"
 
 namespace {
 

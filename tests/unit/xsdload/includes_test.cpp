@@ -15,6 +15,7 @@
 
 #include "xml_scanner.h"
 #include "xsd_run.h"
+#include "captured_console.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The type-member key register of repository item generation.
 #include "kel_items.h"
+#include "captured_console.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include "resolution.h"
 #include "xml_scanner.h"
 #include "xsd_run.h"
+#include "captured_console.h"
 
 namespace modeltest {
 

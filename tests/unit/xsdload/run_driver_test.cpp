@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "temp_folder.h"
+#include "captured_console.h"
 
 namespace {
 
@@ -56,9 +57,9 @@ TEST(ReadCommandLine, PositionalValuesSwitchesAndUsage) {
     SCOPED_TRACE(c.note);
     console::CapturedConsole out;
     common::RunState rs(out.console(), common::ImporterForm::Xsd);
-    xsd::CommandLine cl;
+    common::CommandLine cl;
     Args a(c.args);
-    EXPECT_EQ(xsd::readCommandLine(rs, a.argc(), a.argv(), cl), c.usage);
+    EXPECT_EQ(common::readCommandLine(xsd::importerDescription(), rs, a.argc(), a.argv(), cl), c.usage);
     EXPECT_EQ(cl.paramsPath, c.path);
     EXPECT_EQ(cl.user, c.user);
     EXPECT_EQ(cl.password, c.password);
@@ -72,21 +73,21 @@ TEST(ReadCommandLine, PositionalValuesSwitchesAndUsage) {
 TEST(ReadCommandLine, InsertAttrsSwitchesLastOneWins) {
   console::CapturedConsole out;
   common::RunState rs(out.console(), common::ImporterForm::Xsd);
-  xsd::CommandLine cl;
+  common::CommandLine cl;
   Args a({"xsdload", "-o", "p"});
-  xsd::readCommandLine(rs, a.argc(), a.argv(), cl);
+  common::readCommandLine(xsd::importerDescription(), rs, a.argc(), a.argv(), cl);
   EXPECT_TRUE(rs.parms.insertAttrs);
   Args b({"xsdload", "-o", "-i", "p"});
-  xsd::readCommandLine(rs, b.argc(), b.argv(), cl);
+  common::readCommandLine(xsd::importerDescription(), rs, b.argc(), b.argv(), cl);
   EXPECT_FALSE(rs.parms.insertAttrs);
 }
 
 TEST(ReadCommandLine, LongPositionalValuesAreCutTo511) {
   console::CapturedConsole out;
   common::RunState rs(out.console(), common::ImporterForm::Xsd);
-  xsd::CommandLine cl;
+  common::CommandLine cl;
   Args a({"xsdload", std::string(600, 'p')});
-  xsd::readCommandLine(rs, a.argc(), a.argv(), cl);
+  common::readCommandLine(xsd::importerDescription(), rs, a.argc(), a.argv(), cl);
   EXPECT_EQ(cl.paramsPath.size(), 511u);
 }
 
@@ -120,11 +121,6 @@ TEST(RunXsdload, BannerTimestampAndUsage) {
             "are primarily for debugging purposes.\n"
             "The -o and -i switches turn INSERTATTRS (insert attributes)\n"
             "on and off.\n");
-}
-
-TEST(FormatRunTimestamp, PatternAndWidth) {
-  const std::string ts = xsd::formatRunTimestamp(1000000000);
-  EXPECT_TRUE(std::regex_match(ts, std::regex("\\d{4}-\\d\\d-\\d\\d-\\d\\d\\.\\d\\d\\.\\d\\d"))) << ts;
 }
 
 // A parameters file in a temporary folder naming one real schema file.

@@ -3,6 +3,7 @@
 #include "schema_model.h"
 
 #include "model_fixture.h"
+#include "captured_console.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "vocabulary.h"
 #include "xml_scanner.h"
 #include "xsd_run.h"
+#include "captured_console.h"
 
 namespace {
 

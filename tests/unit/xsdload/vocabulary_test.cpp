@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "xsd_run.h"
+#include "captured_console.h"
 
 namespace {
 

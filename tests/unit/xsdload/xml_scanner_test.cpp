@@ -15,6 +15,7 @@
 
 #include "vocabulary.h"
 #include "xsd_run.h"
+#include "captured_console.h"
 
 namespace {
 

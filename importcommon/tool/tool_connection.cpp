@@ -1,8 +1,9 @@
 // The maintenance tools' connection and reporter.
-#include "odbc/tool_connection.h"
+#include "tool/tool_connection.h"
 
 #include <cstring>
 
+#include "console/password_mask.h"
 #include "odbc/diag_messages.h"
 
 namespace odbc {
@@ -67,9 +68,10 @@ int connectToKEL(ToolConnection& c, const ToolConnectTexts& texts, const char* d
 
   // The tools take a missing user: say so rather than print an empty name.
   if (*user == '\0') {
-    c.out.print("Connecting to database %s with no user%s\n", dsn, *password == '\0' ? "" : " pw ********");
+    const char* pw = *password == '\0' ? "" : " pw ";
+    c.out.print("Connecting to database %s with no user%s%s\n", dsn, pw, *pw == '\0' ? "" : console::kPasswordMask);
   } else {
-    c.out.print("Connecting to database %s using %s pw %s\n", dsn, user, "********");
+    c.out.print("Connecting to database %s using %s pw %s\n", dsn, user, console::kPasswordMask);
   }
   rc = SQLConnect(c.dbc.get(),
                   reinterpret_cast<SQLCHAR*>(const_cast<char*>(dsn)), SQL_NTS,       // data source name

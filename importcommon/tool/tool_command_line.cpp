@@ -1,5 +1,5 @@
 // Command-line reading of the set tools.
-#include "odbc/tool_command_line.h"
+#include "tool/tool_command_line.h"
 
 #include <iterator>
 #include <vector>
