@@ -98,7 +98,7 @@ void printTotals(DtdRun& run) {
 
 void printSummary(DtdRun& run) {
   auto& con = run.rs.con;
-  const repo::RepositoryCounters& c = run.repo.counters;
+  const repo::RepositoryCounters& c = run.repo.attempt.counters;
   const char* db = run.rs.parms.kelDb.c_str();
   con.print("%d messages added to KEL database %s\n", c.messages, db);
   con.print("%d elements added to KEL database %s\n", c.elements, db);
@@ -225,7 +225,7 @@ int runDtdload(DtdRun& run, int argc, const char* const* argv) {
   std::tm local{};
   localtime_r(&now, &local);
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H.%M.%S", &local);
-  run.repo.timestamp = stamp;
+  run.repo.connection.timestamp = stamp;
   con.print("Execution date and time %s\n", stamp);
 
   const CommandLine cl = readCommandLine(run, argc, argv);
@@ -268,7 +268,7 @@ int runDtdload(DtdRun& run, int argc, const char* const* argv) {
   if (!cl.user.empty()) parms.dbUser = cl.user;
   if (!cl.password.empty()) parms.dbPassword = cl.password;
 
-  run.repo.tablePrefix = parms.tableSchema;
+  run.repo.connection.tablePrefix = parms.tableSchema;
   const int rc = repo::connectToKEL(run.repo, parms.kelDb.c_str(), parms.dbUser.c_str(), parms.dbPassword.c_str());
   if (rc != 0) return rc;
   con.print("Accessing KEL database %s using %s password %s\n", parms.kelDb.c_str(), parms.dbUser.c_str(),

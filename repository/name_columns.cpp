@@ -27,12 +27,12 @@ bool isTrimmedName(std::string expression) {
 }  // namespace
 
 void findNameColumns(RepositoryContext& ctx) {
-  ctx.nameColumns = RepositoryContext::NameColumns{};
+  ctx.attempt.nameColumns = AttemptState::NameColumns{};
   if (!isMariadb(ctx)) return;
   // Asked quietly: a server that will not tell leaves the lookups as
   // written, which give the same rows, only slower.
   OdbcHandle stmt{SQL_HANDLE_STMT};
-  if (SQLAllocHandle(SQL_HANDLE_STMT, ctx.dbc.get(), stmt.out()) != SQL_SUCCESS) return;
+  if (SQLAllocHandle(SQL_HANDLE_STMT, ctx.connection.dbc.get(), stmt.out()) != SQL_SUCCESS) return;
   std::string schema = ctx.prefix();
   if (!schema.empty()) schema.pop_back();  // the prefix ends with "."
   // The column compares as NAME does only when it also has NAME's character
@@ -58,7 +58,7 @@ void findNameColumns(RepositoryContext& ctx) {
   SQLLEN expressionInd = 0;
   SQLBindCol(stmt.get(), 1, SQL_C_CHAR, table, sizeof table, &tableInd);
   SQLBindCol(stmt.get(), 2, SQL_C_CHAR, expression, sizeof expression, &expressionInd);
-  RepositoryContext::NameColumns found;
+  AttemptState::NameColumns found;
   while (SQL_SUCCEEDED(SQLFetch(stmt.get()))) {
     if (tableInd == SQL_NULL_DATA || expressionInd == SQL_NULL_DATA || !isTrimmedName(expression)) continue;
     const std::string_view name(table);
@@ -67,9 +67,9 @@ void findNameColumns(RepositoryContext& ctx) {
                           : name == "M_TYPE"    ? &found.type
                           : name == "M_MESSAGE" ? &found.message
                                                 : nullptr;
-    if (column != nullptr) *column = RepositoryContext::NameColumns::kGenerated;
+    if (column != nullptr) *column = AttemptState::NameColumns::kGenerated;
   }
-  ctx.nameColumns = found;
+  ctx.attempt.nameColumns = found;
 }
 
 }  // namespace repo::detail

@@ -164,7 +164,7 @@ void createMembers(XsdRun& run) {
       const Indicators ind = indicatorsOf(run, m.typeEntries[k]);
       repo::createTypeMember(run.repo, type.kelId, a.kelId, static_cast<std::int16_t>(seq), ind.mandatory,
                              ind.repeat, typeName, attrName);
-      repo::createMemberAttr(run.repo, run.repo.nextMbrAttr, type.kelId, a.kelId);
+      repo::createMemberAttr(run.repo, run.repo.attempt.nextMbrAttr, type.kelId, a.kelId);
     }
     // Unlike the attribute chain, the element chain is followed to its end.
     for (int k = type.firstElem; k != 0 && fits; k = m.typeEntries[k].next, ++seq) {
@@ -180,7 +180,7 @@ void createMembers(XsdRun& run) {
       const Indicators ind = indicatorsOf(run, m.typeEntries[k]);
       repo::createTypeMember(run.repo, type.kelId, e.kelId, static_cast<std::int16_t>(seq), ind.mandatory,
                              ind.repeat, typeName, elemName);
-      if (e.kelTyp == 0) repo::createMemberAttr(run.repo, run.repo.nextMbrAttr, type.kelId, e.kelId);
+      if (e.kelTyp == 0) repo::createMemberAttr(run.repo, run.repo.attempt.nextMbrAttr, type.kelId, e.kelId);
     }
   }
 }
@@ -188,7 +188,7 @@ void createMembers(XsdRun& run) {
 }  // namespace
 
 int findOrAddMemberKey(XsdRun& run, const std::string& key) {
-  repo::KeyRegister& reg = run.repo.typeMemberKeys;
+  repo::KeyRegister& reg = run.repo.attempt.typeMemberKeys;
   if (reg.contains(key)) return 1;
   reg.add(key);
   return 0;

@@ -315,8 +315,8 @@ int runXsdload(XsdRun& run, int argc, char** argv) {
   const cli::SwitchScan switches = cli::scanSwitches(argc, argv, kSwitchLetters);
   if (switches == cli::SwitchScan::Version) return status(ExitStatus::Completed);
 
-  ctx.timestamp = formatRunTimestamp(std::time(nullptr));
-  con.print("Execution date and time %s\n", ctx.timestamp.c_str());
+  ctx.connection.timestamp = formatRunTimestamp(std::time(nullptr));
+  con.print("Execution date and time %s\n", ctx.connection.timestamp.c_str());
 
   CommandLine cl;
   // The usage comes before the parameters file is read: nothing of a
@@ -350,7 +350,7 @@ int runXsdload(XsdRun& run, int argc, char** argv) {
     return status(ExitStatus::ParamsFileErrors);
   }
 
-  ctx.tablePrefix = parms.tableSchema;
+  ctx.connection.tablePrefix = parms.tableSchema;
   const int connectRc = repo::connectToKEL(ctx, parms.kelDb.c_str(), parms.dbUser.c_str(),
                                            parms.dbPassword.c_str());
   if (connectRc != 0) return connectRc;
@@ -368,7 +368,7 @@ int runXsdload(XsdRun& run, int argc, char** argv) {
   }
   if (attempt.transactionEnded) {
     repo::closeConnection(ctx);
-    printSummary(con, parms, ctx.counters);
+    printSummary(con, parms, ctx.attempt.counters);
     // A rollback after errors (or a failed commit) is not a success.
     if (rs.errSw) attempt.status = status(ExitStatus::RolledBack);
   }

@@ -21,7 +21,7 @@ TEST_P(ConnectionTest, ConnectsWithTheMaskedPassword) {
                        "Connection successful " + dsn() + "\n");
   EXPECT_EQ(rs.errSw, 0);
   SQLUINTEGER autocommit = 1;
-  SQLGetConnectAttr(ctx.dbc.get(), SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr);
+  SQLGetConnectAttr(ctx.connection.dbc.get(), SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr);
   EXPECT_EQ(autocommit, SQL_AUTOCOMMIT_OFF);
 }
 
@@ -47,7 +47,7 @@ SQLRETURN diagFails(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLSMALLINT, SQLPOINTER
 }
 
 TEST_P(ConnectionTest, ConnectWithInfoIsAFailure) {
-  ctx.api.connect = &connectWithInfo;
+  ctx.connection.api.connect = &connectWithInfo;
   EXPECT_EQ(repo::connectToKEL(ctx, dsn(), rs.parms.dbUser.c_str(), password().c_str()), 1);
   EXPECT_NE(out().find("*****Database error 1 during SQLConnect in routine connectToKEL SQLSTATE"),
             std::string::npos);
@@ -60,7 +60,7 @@ TEST_P(ConnectionTest, ConnectWithInfoIsAFailure) {
 }
 
 TEST_F(SqliteConnectionTest, UnreadableStateStillPrintsTheErrorLine) {
-  ctx.api.getDiagField = &diagFails;
+  ctx.connection.api.getDiagField = &diagFails;
   EXPECT_EQ(repo::connectToKEL(ctx, "no_such_dsn", "u", "p"), -1);
   EXPECT_EQ(out(),
             "Connecting to database no_such_dsn using u pw ********\n"
@@ -72,7 +72,7 @@ TEST_F(SqliteConnectionTest, UnreadableStateStillPrintsTheErrorLine) {
 }
 
 TEST_F(SqliteConnectionTest, ReportIgnoresSuccessOnly) {
-  ctx.api.getDiagField = &diagFails;
+  ctx.connection.api.getDiagField = &diagFails;
   for (const SQLRETURN rc : {SQL_SUCCESS_WITH_INFO, SQL_NO_DATA, SQL_ERROR, SQL_INVALID_HANDLE}) {
     rs.errSw = 0;
     mark();
@@ -99,8 +99,8 @@ TEST_P(ConnectionTest, CommitKeepsTheRows) {
   EXPECT_EQ(out(), "");
   EXPECT_EQ(rs.errSw, 0);
   EXPECT_EQ(committedRows("SELECT NAME FROM M_TYPE"), (repotest::Rows{{"T1_TYPE"}}));
-  EXPECT_EQ(ctx.dbc.get(), nullptr);
-  EXPECT_EQ(ctx.env.get(), nullptr);
+  EXPECT_EQ(ctx.connection.dbc.get(), nullptr);
+  EXPECT_EQ(ctx.connection.env.get(), nullptr);
 }
 
 struct EndCase {
@@ -129,7 +129,7 @@ TEST_P(ConnectionTest, RollbackLeavesNoRowAndSaysWhy) {
     r.parms.reportOnly = k.reportOnly;
     {
       repo::RepositoryContext x(r);
-      x.timestamp = repotest::kStamp;
+      x.connection.timestamp = repotest::kStamp;
       ASSERT_EQ(repo::connectToKEL(x, dsn(), r.parms.dbUser.c_str(), password().c_str()), 0);
       ASSERT_EQ(repo::getKELInfo(x), 0);
       writeOneType(x);
@@ -158,7 +158,7 @@ TEST_F(SqliteConnectionTest, FailedCommitIsReportedAndTheConnectionStillCloses) 
             std::string::npos)
       << out();
   EXPECT_EQ(rs.errSw, 1);
-  EXPECT_EQ(ctx.dbc.get(), nullptr);
+  EXPECT_EQ(ctx.connection.dbc.get(), nullptr);
 }
 
 TEST_P(ConnectionTest, AbandonedRunIsNeitherCommittedNorReported) {
@@ -169,7 +169,7 @@ TEST_P(ConnectionTest, AbandonedRunIsNeitherCommittedNorReported) {
     std::size_t before = 0;
     {
       repo::RepositoryContext x(r);
-      x.timestamp = repotest::kStamp;
+      x.connection.timestamp = repotest::kStamp;
       ASSERT_EQ(repo::connectToKEL(x, dsn(), r.parms.dbUser.c_str(), password().c_str()), 0);
       ASSERT_EQ(repo::getKELInfo(x), 0);
       writeOneType(x);

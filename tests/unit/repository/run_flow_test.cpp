@@ -22,7 +22,7 @@ class RunFlowTest : public repotest::BackendTest {
     const int element = repo::createElement(ctx, "item", repo::kStringTypeId, length);
     repo::insertLanguageNames(ctx, element, "item");
     repo::createTypeMember(ctx, type, element, 1, 1, 0, "ORDER_MSG", "item");
-    repo::createMemberAttr(ctx, ctx.nextMbrAttr, type, element);
+    repo::createMemberAttr(ctx, ctx.attempt.nextMbrAttr, type, element);
     repo::createMessage(ctx, "ORDER_MSG", type);
     if (rs.errSw == 0) repo::updateNextElementId(ctx);
     if (rs.errSw == 0) repo::updateParserType(ctx);
@@ -49,9 +49,9 @@ TEST_P(RunFlowTest, CommittedImportWithConsecutiveIdentifiers) {
   repo::RepositoryContext ctx2(rs2);
   ASSERT_EQ(repo::connectToKEL(ctx2, dsn(), rs.parms.dbUser.c_str(), password().c_str()), 0);
   ASSERT_EQ(repo::getKELInfo(ctx2), 0);
-  EXPECT_EQ(ctx2.nextElementId, 1004);
-  EXPECT_EQ(ctx2.nextAttrId, 7);
-  EXPECT_EQ(ctx2.nextMbrAttr, 2);
+  EXPECT_EQ(ctx2.attempt.nextElementId, 1004);
+  EXPECT_EQ(ctx2.attempt.nextAttrId, 7);
+  EXPECT_EQ(ctx2.attempt.nextMbrAttr, 2);
   EXPECT_EQ(repo::checkDupMessageName(ctx2, "ORDER"), 1);
   int typeId = 0;
   repo::findTypeByName(ctx2, "ORDER_MSG", &typeId);
@@ -101,7 +101,7 @@ TEST_P(RunFlowTest, EveryStatementNamesItsTablesWithThePrefix) {
   rs2.parms = rs.parms;
   rs2.parms.tableSchema = "";
   repo::RepositoryContext x(rs2);
-  x.timestamp = repotest::kStamp;
+  x.connection.timestamp = repotest::kStamp;
   ASSERT_EQ(repo::connectToKEL(x, dsn(), rs.parms.dbUser.c_str(), password().c_str()), 0);
   ASSERT_EQ(repo::getKELInfo(x), 0);
   rs2.parms.tableSchema = "nosuch.";

@@ -239,7 +239,7 @@ class RepositoryTest : public ::testing::Test {
     rs.parms.dbUser = userOf(backend_);
     rs.parms.dbPassword = password();
     rs.parms.messageSet = "DEMO";
-    ctx.timestamp = kStamp;
+    ctx.connection.timestamp = kStamp;
   }
   void TearDown() override {
     if (backend_ == Backend::Postgres && pgServer()) {
@@ -269,7 +269,7 @@ class RepositoryTest : public ::testing::Test {
   // Rows as the run sees them, inside its transaction.
   Rows rows(const std::string& sql) {
     Rows r;
-    EXPECT_EQ(runSql(ctx.dbc.get(), sql, &r), "") << sql;
+    EXPECT_EQ(runSql(ctx.connection.dbc.get(), sql, &r), "") << sql;
     return r;
   }
   // Rows as another connection sees them (committed only).
