@@ -78,6 +78,22 @@ TEST_P(InsertTest, VerboseAndTraceLines) {
   EXPECT_EQ(out(), "Created type A-B_TYPE id 1003 type # 2\n");
 }
 
+// A reserved identifier (0 among them) is written later without moving the
+// counter, and the identifiers drawn in between stay distinct.
+TEST_P(InsertTest, ReservedElementIdentifierIsWrittenLater) {
+  open();
+  ctx.attempt.nextElementId = 0;
+  const std::int32_t reserved = repo::reserveElementId(ctx);
+  const int type = repo::createType(ctx, "T");
+  EXPECT_EQ(repo::createElementWithId(ctx, reserved, "E", type, 0), 0);
+  EXPECT_EQ(ctx.attempt.nextElementId, 2);
+  EXPECT_EQ(repo::createElement(ctx, "F", type, 0), 2);
+  EXPECT_EQ(rs.errSw, 0) << out();
+  EXPECT_EQ(rows("SELECT ID_VALUE, NAME, TYPE_ID FROM M_ELEMENT ORDER BY ID_VALUE"),
+            (Rows{{"0", "E", "1"}, {"2", "F", "1"}}));
+  EXPECT_EQ(ctx.attempt.counters.elements, 2);
+}
+
 TEST_P(InsertTest, FailedInsertStillConsumesItsIdentifier) {
   seed("INSERT INTO M_TYPE (PROJECT, ID_VALUE, NAME) VALUES (101, 1000, 'OLD_TYPE')");
   open();
