@@ -75,7 +75,7 @@ namespace {
 
 // The name an attribute's element is stored under.
 std::string attributeRepositoryName(const DtdRun& run, const DtdAttribute& at) {
-  return run.rs.parms.insertAttrs ? std::string("(XML.attr)") + at.attributeName : std::string(at.attributeName);
+  return run.rs.parms.insertAttrs ? std::string(rows::kAttributeMark) + at.attributeName : std::string(at.attributeName);
 }
 
 }  // namespace
@@ -326,7 +326,7 @@ void buildMessage(DtdRun& run, int root) {
   reserveForBuild(run);
   ProcessChildren(run, root);
   auto& rs = run.rs;
-  const std::string messageName = rs.parms.messageName + "_MSG";
+  const std::string messageName = rs.parms.messageName + rows::kMessageSuffix;
   const DtdElement& r = run.tables.elements[static_cast<std::size_t>(root)];
   if (rs.errSw != 0) return;
   const int type = repo::createType(run.repo, messageName.c_str());

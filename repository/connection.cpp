@@ -116,7 +116,7 @@ void closeConnection(RepositoryContext& ctx) {
   ctx.statements.free();
   const SQLRETURN rc = SQLDisconnect(ctx.connection.dbc.get());
   ctx.connection.connected = false;
-  reportConnError(ctx, rc, "SQLDisconnect", ctx.isDtd() ? "Main" : "main");
+  reportConnError(ctx, rc, "SQLDisconnect", ctx.rs.rules.mainRoutine);
   ctx.connection.dbc.reset();
   ctx.connection.env.reset();
 }
@@ -133,7 +133,7 @@ bool retryAfterConflict(RepositoryContext& ctx, int retriesDone, int retryLimit)
   // The engine has already undone the transaction (Galera at a failed
   // commit, every engine at a deadlock); this ends what is left of it.
   const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, ctx.connection.dbc.get(), SQL_ROLLBACK);
-  reportConnError(ctx, rc, "SQLEndTran(RollBack)", ctx.isDtd() ? "Main" : "main");
+  reportConnError(ctx, rc, "SQLEndTran(RollBack)", ctx.rs.rules.mainRoutine);
   if (rc != SQL_SUCCESS) return false;
   rs.con.print("***** Transaction conflict (SQLSTATE %s): retrying, attempt %d of %d\n", ctx.attempt.conflictState.c_str(),
                retriesDone + 1, retryLimit);

@@ -175,11 +175,7 @@ SQLRETURN readNextAttrId(RepositoryContext& ctx) {
 SQLRETURN readNextMbrAttr(RepositoryContext& ctx) {
   common::RunState& rs = ctx.rs;
   if (rs.parms.verbose) {
-    if (ctx.isDtd()) {
-      rs.con.print("Getting next member attribute id from M_MEMBER_ATTRIBUTE table in KEL\n");
-    } else {
-      rs.con.print("Getting next attribute id from M_MEMBER_ATTRIBUTE table in KEL\n");
-    }
+    rs.con.print("Getting next %s from M_MEMBER_ATTRIBUTE table in KEL\n", rs.rules.memberAttrCounterName);
   }
   std::string sql = format("SELECT MAX(ATTR_ID) FROM %sM_MEMBER_ATTRIBUTE AS S WHERE S.PROJECT = %d",
                            ctx.prefix().c_str(), ctx.attempt.projectKey);
@@ -246,7 +242,7 @@ void printMissingSetHint(RepositoryContext& ctx) {
 
 int checkDupMessageName(RepositoryContext& ctx, const char* messageName) {
   common::RunState& rs = ctx.rs;
-  TextParam rowName(std::string(messageName) + "_MSG");
+  TextParam rowName(std::string(messageName) + rows::kMessageSuffix);
   rs.con.print("Checking for duplicate message %s in MessageSet %s\n", rowName.value.c_str(),
                rs.parms.messageSet.c_str());
   std::string sql = format("SELECT ID_VALUE FROM %sM_MESSAGE WHERE PROJECT = %d AND %s = ?",

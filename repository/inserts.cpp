@@ -13,7 +13,7 @@ using detail::format;
 
 namespace {
 
-bool tracing(const RepositoryContext& ctx) { return ctx.rs.parms.trace && !ctx.isDtd(); }
+bool tracing(const RepositoryContext& ctx) { return ctx.rs.parms.trace && ctx.rs.rules.traceRepositoryWrites; }
 
 }  // namespace
 
@@ -125,7 +125,7 @@ int createType(RepositoryContext& ctx, const char* name) {
   if (tracing(ctx)) rs.con.print("==> createType %s\n", name);
   const ComponentId id{ctx.attempt.nextElementId, false};
   std::string& rowName = ctx.statements.rowText;
-  componentRowNameInto(ctx, name, "_TYPE", rowName);
+  componentRowNameInto(ctx, name, rows::kTypeSuffix, rowName);
   const ComponentResult r =
       insertComponent(ctx, kTypeTable, ctx.attempt.typeKeys, ctx.attempt.counters.types, name, id, [&] {
         const bool bound = detail::bindText(ctx, 2, rowName, "SQLBindParameter2", "createType");
@@ -149,7 +149,7 @@ int createLength(RepositoryContext& ctx, const char* name, int maxLength) {
   if (tracing(ctx)) rs.con.print("==> createLength %s\n", name);
   const ComponentId id{ctx.attempt.nextElementId, false};
   std::string& rowName = ctx.statements.rowText;
-  componentRowNameInto(ctx, name, "_LEN", rowName);
+  componentRowNameInto(ctx, name, rows::kLengthSuffix, rowName);
   SQLINTEGER lengthValue = maxLength;
   const bool sized = maxLength != 254;
   const ComponentResult r = insertComponent(
@@ -195,10 +195,10 @@ void createTypeMember(RepositoryContext& ctx, int typeId, int childId, std::int1
   if (tracing(ctx)) {
     rs.con.print("==> createTypeMember for %s typeId %d childId %d seqNum %d\n", typeName, typeId, childId, seqNum);
   }
-  if (ctx.isDtd()) {
+  if (rs.rules.typeMemberKeysInLayer) {
     char key[32];
     ctx.attempt.typeMemberKeys.registerKey(rs, detail::typeMemberKeyInto(typeId, childId, key));
-    // Any earlier error of the run also stops dtdload writing members.
+    // Any earlier error of the run also stops the members being written.
     if (rs.errSw) return;
   }
   ++ctx.attempt.counters.typeMembers;
@@ -215,8 +215,8 @@ void createTypeMember(RepositoryContext& ctx, int typeId, int childId, std::int1
     return format(
       "INSERT INTO %sTYPE_MEMBER (PROJECT, TYPE_ID, CHILD_ID, CHILD_CLASS, SEQUENCE_NUM, MANDATORY_IND, "
       "REPEAT_ITEM_IND, CONTEXT_TAG_HINT,  CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS, "
-      "DESCOPED_IND) VALUES (%d, ?, ?, 103, ?, ?, ?, ?, '%s', '%s', %d, %d, 0, 0)",
-      ctx.prefix().c_str(), ctx.attempt.projectKey, ctx.connection.timestamp.c_str(), ctx.connection.timestamp.c_str(), ctx.attempt.projectKey,
+      "DESCOPED_IND) VALUES (%d, ?, ?, %d, ?, ?, ?, ?, '%s', '%s', %d, %d, 0, 0)",
+      ctx.prefix().c_str(), ctx.attempt.projectKey, rows::kElementClass, ctx.connection.timestamp.c_str(), ctx.connection.timestamp.c_str(), ctx.attempt.projectKey,
       ctx.attempt.projectKey);
   });
   detail::prepare(ctx, sql, "SQLPrepare", "createTypeMember");
@@ -257,8 +257,8 @@ void createMemberAttr(RepositoryContext& ctx, int attrId, int typeId, int childI
       "INSERT INTO %sM_MEMBER_ATTRIBUTE (PROJECT, ATTR_ID, PARENT_ID, PARENT_CLASS, CHILD_ID, CHILD_CLASS, "
       "ATTR_NAME, ATTR_TYPE, ATTR_GROUP, ATTR_FLAGS, MIN_LENGTH, MAX_LENGTH, PLUGIN_KEY, PLUGIN_ATTR_KEY, "
       "ATTR_VALUE, ATTR_LVALUE, CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS) "
-      "VALUES (%d, ?, ?, 104, ?, 103, ?, ?, ?, 1073741824, 0, 8, 4, 7, ?, ?, '%s', '%s', %d, %d, 0)",
-      ctx.prefix().c_str(), ctx.attempt.projectKey, ctx.connection.timestamp.c_str(), ctx.connection.timestamp.c_str(), ctx.attempt.projectKey,
+      "VALUES (%d, ?, ?, %d, ?, %d, ?, ?, ?, 1073741824, 0, 8, 4, 7, ?, ?, '%s', '%s', %d, %d, 0)",
+      ctx.prefix().c_str(), ctx.attempt.projectKey, rows::kTypeClass, rows::kElementClass, ctx.connection.timestamp.c_str(), ctx.connection.timestamp.c_str(), ctx.attempt.projectKey,
       ctx.attempt.projectKey);
   });
   detail::prepare(ctx, sql, "SQLPrepare", "createMemberAttr");

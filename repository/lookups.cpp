@@ -110,7 +110,7 @@ void findElementByName(RepositoryContext& ctx, const char* name, int* elementId,
 void findTypeByName(RepositoryContext& ctx, const char* name, int* typeId) {
   const char* routine = "findTypeByName";
   std::string& rowName = ctx.statements.rowText;
-  componentRowNameInto(ctx, name, "_TYPE", rowName);
+  componentRowNameInto(ctx, name, rows::kTypeSuffix, rowName);
   const std::string& sql = detail::runText(ctx, detail::RunText::FindType, [&] {
     return format("SELECT ID_VALUE FROM %sM_TYPE WHERE PROJECT = %d AND %s = ?", ctx.prefix().c_str(),
                   ctx.attempt.projectKey, ctx.attempt.nameColumns.type);

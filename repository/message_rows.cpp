@@ -33,6 +33,19 @@ struct AttrRowKind {
   int pluginAttrKey;
 };
 
+// The five attribute rows the layer writes: three of the message, two of each
+// element's language names.
+constexpr AttrRowKind kUuidRow{.text = detail::RunText::AttrUuid, .componentClass = rows::kMessageClass,
+    .flags = 0, .minLength = 1, .maxLength = 254, .pluginKey = 5, .pluginAttrKey = 10};
+constexpr AttrRowKind kCopyBookRow{.text = detail::RunText::AttrCopyBook, .componentClass = rows::kMessageClass,
+    .flags = 0, .minLength = 0, .maxLength = 12, .pluginKey = 2, .pluginAttrKey = 5};
+constexpr AttrRowKind kMessageCobolRow{.text = detail::RunText::AttrMessageCobol, .componentClass = rows::kMessageClass,
+    .flags = 0, .minLength = 1, .maxLength = 30, .pluginKey = 2, .pluginAttrKey = 9};
+constexpr AttrRowKind kElementCobolRow{.text = detail::RunText::AttrElementCobol, .componentClass = rows::kElementClass,
+    .flags = 0, .minLength = 1, .maxLength = 30, .pluginKey = 2, .pluginAttrKey = 7};
+constexpr AttrRowKind kElementCRow{.text = detail::RunText::AttrElementC, .componentClass = rows::kElementClass,
+    .flags = 0, .minLength = 1, .maxLength = 254, .pluginKey = 1, .pluginAttrKey = 8};
+
 // Writes one M_ATTRIBUTE row with ATTR_ID nextAttrId; returns the close's code.
 // A row without an identifier (`idOk` false) is prepared and bound but not
 // sent.
@@ -77,20 +90,17 @@ bool registerAttrId(RepositoryContext& ctx) {
 // The UUID text of a new message; empty when none could be made.
 std::string messageUuid(RepositoryContext& ctx) {
   const UuidResult u = ctx.connection.makeUuid();
-  if (ctx.isDtd()) {
-    // 1824: unique on this computer only, which dtdload accepts.
-    if (u.status != 0 && u.status != 1824) {
-      ctx.rs.con.print("***** Error creating UUID for message - status %d\n", u.status);
-      return {};
-    }
-  } else if (u.status != 0) {
-    ctx.rs.con.print("*****Error creating UUID for message status %d\n", u.status);
+  const common::ImporterRules& rules = ctx.rs.rules;
+  // 1824: unique on this computer only.
+  const bool accepted = u.status == 0 || (rules.acceptsLocalUuid && u.status == 1824);
+  if (!accepted) {
+    ctx.rs.con.print("%s %d\n", rules.uuidErrorLead, u.status);
     return {};
   }
   return u.text;
 }
 
-bool tracing(const RepositoryContext& ctx) { return ctx.rs.parms.trace && !ctx.isDtd(); }
+bool tracing(const RepositoryContext& ctx) { return ctx.rs.parms.trace && ctx.rs.rules.traceRepositoryWrites; }
 
 }  // namespace
 
@@ -132,7 +142,7 @@ void insertMessageAttributes(RepositoryContext& ctx, int messageId, const char* 
   const std::string uuid = messageUuid(ctx);
 
   bool idOk = registerAttrId(ctx);
-  insertAttributeRow(ctx, idOk, messageId, AttrRowKind{detail::RunText::AttrUuid, 102, 0, 1, 254, 5, 10}, "uuid", "WebDav", uuid,
+  insertAttributeRow(ctx, idOk, messageId, kUuidRow, "uuid", "WebDav", uuid,
                      AttrRowOps{"SQLPrepare",
                                 {"SQLBindParameter1", "SQLBindParameter2", "SQLBindParameter3", "SQLBindParameter4",
                                  "SQLBindParameter5"},
@@ -147,7 +157,7 @@ void insertMessageAttributes(RepositoryContext& ctx, int messageId, const char* 
 
   const std::string copyBook = makeCopyBookName(rowName);
   idOk = registerAttrId(ctx);
-  insertAttributeRow(ctx, idOk, messageId, AttrRowKind{detail::RunText::AttrCopyBook, 102, 0, 0, 12, 2, 5}, "Message Copy Book Name", "COBOL Language",
+  insertAttributeRow(ctx, idOk, messageId, kCopyBookRow, "Message Copy Book Name", "COBOL Language",
                      copyBook,
                      AttrRowOps{"SQLPrepare2",
                                 {"SQLBindParameter6", "SQLBindParameter7", "SQLBindParameter8", "SQLBindParameter9",
@@ -163,7 +173,7 @@ void insertMessageAttributes(RepositoryContext& ctx, int messageId, const char* 
 
   const std::string cobolName = makeCobolName(rowName) + "00";
   idOk = registerAttrId(ctx);
-  insertAttributeRow(ctx, idOk, messageId, AttrRowKind{detail::RunText::AttrMessageCobol, 102, 0, 1, 30, 2, 9}, "COBOL Language Name", "COBOL Language",
+  insertAttributeRow(ctx, idOk, messageId, kMessageCobolRow, "COBOL Language Name", "COBOL Language",
                      cobolName,
                      AttrRowOps{"SQLPrepare3",
                                 {"SQLBindParameter11", "SQLBindParameter12", "SQLBindParameter13",
@@ -190,7 +200,7 @@ void insertLanguageNames(RepositoryContext& ctx, int elementId, const char* elem
   cobolNameInto(elementName, cobolName);
   cobolName.append(idText);
   SQLRETURN closeRc =
-      insertAttributeRow(ctx, idOk, elementId, AttrRowKind{detail::RunText::AttrElementCobol, 103, 0, 1, 30, 2, 7}, "COBOL Language Name", "COBOL Language",
+      insertAttributeRow(ctx, idOk, elementId, kElementCobolRow, "COBOL Language Name", "COBOL Language",
                          cobolName,
                          AttrRowOps{"SQLPrepare",
                                     {"SQLBindParameter1", "SQLBindParameter2", "SQLBindParameter3",
@@ -210,7 +220,7 @@ void insertLanguageNames(RepositoryContext& ctx, int elementId, const char* elem
   std::string& cName = ctx.statements.rowText;
   ctx.statements.rowText2.assign(elementName).append(idText);
   cNameInto(ctx.statements.rowText2, cName);
-  closeRc = insertAttributeRow(ctx, idOk, elementId, AttrRowKind{detail::RunText::AttrElementC, 103, 0, 1, 254, 1, 8}, "C Language Name", "C Language",
+  closeRc = insertAttributeRow(ctx, idOk, elementId, kElementCRow, "C Language Name", "C Language",
                                cName,
                                AttrRowOps{"SQLPrepare2",
                                           {"SQLBindParameter6", "SQLBindParameter7", "SQLBindParameter8",
@@ -241,8 +251,7 @@ void updateParserType(RepositoryContext& ctx) {
   const std::string parserRow = format(
       "WHERE PROJECT=%d AND RTRIM(ATTR_NAME)='Parser' AND RTRIM(ATTR_GROUP)='Run Time'", ctx.attempt.projectKey);
   std::string sql = format("UPDATE %sM_ATTRIBUTE SET ATTR_VALUE='XML' %s", ctx.prefix().c_str(), parserRow.c_str());
-  // dtdload leaves the row alone once the run has an error.
-  const bool execute = !(ctx.isDtd() && ctx.rs.errSw);
+  const bool execute = !(ctx.rs.rules.parserUpdateStopsAtError && ctx.rs.errSw);
   if (execute) {
     detail::probeUpdatedRows(ctx,
                              format("SELECT ATTR_ID FROM %sM_ATTRIBUTE %s", ctx.prefix().c_str(), parserRow.c_str()),

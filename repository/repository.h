@@ -13,13 +13,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "odbc/name_columns.h"
 #include "odbc/odbc_handle.h"
+#include "odbc/row_conventions.h"
 #include "run_state.h"
 
 namespace repo {
 
-// Built-in repository type of every simple element and attribute element.
-constexpr int kStringTypeId = 50105;
+constexpr int kStringTypeId = rows::kStringTypeId;
 // Declared size of every bound character parameter; longer values are refused.
 constexpr std::size_t kMaxParamChars = 254;
 // SEQUENCE_NUM is 16 bits wide: the largest member position of a type.
@@ -188,18 +189,8 @@ struct StatementCache {
 // What one attempt reads and writes: a retry replaces it whole
 // (`attempt = {}`), so a field added here starts every attempt afresh.
 struct AttemptState {
-  // What each name lookup compares the name with: RTRIM(NAME), or on
-  // MariaDB the indexed generated column of the same value where the table
-  // has one (detail::findNameColumns).
-  struct NameColumns {
-    static constexpr const char* kTrimmed = "RTRIM(NAME)";
-    static constexpr const char* kGenerated = "NAME_RTRIM";
-    const char* project = kTrimmed;
-    const char* element = kTrimmed;
-    const char* type = kTrimmed;
-    const char* message = kTrimmed;
-  };
-  NameColumns nameColumns;
+  // What each name lookup compares the name with (detail::findNameColumns).
+  odbc::NameColumns nameColumns;
   // The SQLSTATE of a transaction conflict (a certification failure or a
   // deadlock) when one was the attempt's first error; empty otherwise.
   std::string conflictState;
@@ -262,7 +253,6 @@ struct RepositoryContext {
   AttemptState attempt;
 
   const std::string& prefix() const { return rs.parms.tableSchema; }
-  bool isDtd() const { return rs.form == common::ImporterForm::Dtd; }
 };
 
 // Judges one ODBC return code: anything but SQL_SUCCESS prints the error line
@@ -289,7 +279,7 @@ int checkDupMessageName(RepositoryContext& ctx, const char* messageName);
 // lines; the connection stays open.
 void finishTransaction(RepositoryContext& ctx);
 // Frees the statements, disconnects and frees the handles. The disconnect
-// is reported in routine "main" (xsdload) or "Main" (dtdload).
+// is reported in the rules' main routine.
 void closeConnection(RepositoryContext& ctx);
 // finishTransaction, then closeConnection.
 void endTransaction(RepositoryContext& ctx);
@@ -298,7 +288,7 @@ void endTransaction(RepositoryContext& ctx);
 // the context over (startOver), returning true. False, touching nothing,
 // for any other end of an attempt, or when the rollback fails (reported).
 bool retryAfterConflict(RepositoryContext& ctx, int retriesDone, int retryLimit);
-// The routine name follows the importer form; the argument is not used.
+// The routine name follows the rules; the argument is not used.
 inline void endTransaction(RepositoryContext& ctx, const char* /*mainName*/) { endTransaction(ctx); }
 
 // Each returns the identifier it consumed, whether or not the row was written.
@@ -315,7 +305,8 @@ std::int32_t reserveElementId(RepositoryContext& ctx);
 // stays where it is.
 int createElementWithId(RepositoryContext& ctx, std::int32_t reservedId, const char* name, int typeId,
                         int lengthId);
-// dtdload registers typeMemberKey() first and writes nothing once errSw is set.
+// With typeMemberKeysInLayer, registers typeMemberKey() first and writes
+// nothing once errSw is set.
 void createTypeMember(RepositoryContext& ctx, int typeId, int childId, std::int16_t seqNum,
                       std::int16_t mandatory, std::int16_t repeat, const char* typeName,
                       const char* memberName);
@@ -343,7 +334,7 @@ void findTypeByName(RepositoryContext& ctx, const char* name, int* typeId);
 std::string makeCobolName(const std::string& name);
 std::string makeCName(const std::string& name);
 std::string makeCopyBookName(const std::string& rowName);
-// The type or length name as stored: xsdload turns "-" into "_".
+// The type or length name as stored: "-" becomes "_" with underscoreHyphens.
 std::string componentRowName(const RepositoryContext& ctx, const std::string& name, const char* suffix);
 // The same rules writing into `out`, whose buffer is reused from row to row.
 void cobolNameInto(std::string_view name, std::string& out);

@@ -127,7 +127,7 @@ void createAttributes(XsdRun& run) {
   for (int i = 1; i <= run.model.attributeCount(); ++i) {
     if (run.rs.errSw) return;
     const char* attrName = nameText(run, run.model.attributes[i].name);
-    elementName.assign(run.rs.parms.insertAttrs ? "(XML.attr)" : "").append(attrName);
+    elementName.assign(run.rs.parms.insertAttrs ? rows::kAttributeMark : "").append(attrName);
     findExistingAttr(run, i, elementName, firstWithId);
     AttributeEntry& a = run.model.attributes[i];
     if (a.kelId == 0) {
@@ -221,7 +221,7 @@ void createKELitems(XsdRun& run) {
 void buildKELdata(XsdRun& run, int msgType) {
   const bool trace = run.rs.parms.trace;
   if (trace) run.rs.con.print("==> buildKELdata: msgType=%d\n", msgType);
-  const std::string rowName = run.rs.parms.messageName + "_MSG";
+  const std::string rowName = run.rs.parms.messageName + rows::kMessageSuffix;
   const int msgId = repo::createMessage(run.repo, rowName.c_str(), msgType);
   if (!run.rs.errSw) repo::updateNextElementId(run.repo);
   if (!run.rs.errSw) repo::updateParserType(run.repo);

@@ -161,7 +161,7 @@ int buildMessageType(XsdRun& run, int rootId) {
   tags[c].minOccurs = 1;
   tags[c].maxOccurs = 1;
   tags[c].parent = 1;
-  tags[c].name = name(rs.parms.rootElement + "_MSG");
+  tags[c].name = name(rs.parms.rootElement + rows::kMessageSuffix);
 
   const int s = run.xml.appendTag();
   tags[s].tagName = name("xsd:sequence");

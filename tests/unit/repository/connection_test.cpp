@@ -5,6 +5,8 @@
 #include <string>
 
 #include "test_repository.h"
+#include "xsd_rules.h"
+#include "dtd_rules.h"
 
 namespace {
 
@@ -105,7 +107,7 @@ TEST_P(ConnectionTest, CommitKeepsTheRows) {
 
 struct EndCase {
   const char* note;
-  common::ImporterForm form;
+  common::ImporterRules form;
   bool reportOnly;
   int errSw;
   const char* expected;
@@ -113,11 +115,11 @@ struct EndCase {
 
 TEST_P(ConnectionTest, RollbackLeavesNoRowAndSaysWhy) {
   const EndCase cases[] = {
-      {"errors", common::ImporterForm::Xsd, false, 1,
+      {"errors", xsd::importerRules(), false, 1,
        "***** Errors were detected updating the KEL database\n***** Database changes have been rolled back\n"},
-      {"errors win over report only", common::ImporterForm::Xsd, true, 1,
+      {"errors win over report only", xsd::importerRules(), true, 1,
        "***** Errors were detected updating the KEL database\n***** Database changes have been rolled back\n"},
-      {"report only", common::ImporterForm::Dtd, true, 0,
+      {"report only", dtd::importerRules(), true, 0,
        "***** Report only switch was selected\n***** Database has not been changed\n"},
   };
   for (const EndCase& k : cases) {
@@ -164,7 +166,7 @@ TEST_F(SqliteConnectionTest, FailedCommitIsReportedAndTheConnectionStillCloses) 
 TEST_P(ConnectionTest, AbandonedRunIsNeitherCommittedNorReported) {
   {
     console::CapturedConsole c;
-    common::RunState r(c.console(), common::ImporterForm::Xsd);
+    common::RunState r(c.console(), xsd::importerRules());
     r.parms = rs.parms;
     std::size_t before = 0;
     {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "test_repository.h"
+#include "dtd_rules.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST_P(ContextTest, CountersStartAfterTheSetsOwnRowsOnly) {
 }
 
 TEST_P(ContextTest, DtdFormHasItsOwnVerboseLine) {
-  rs.form = common::ImporterForm::Dtd;
+  rs.rules = dtd::importerRules();
   rs.parms.verbose = true;
   EXPECT_EQ(connectAndRead(), 0);
   EXPECT_NE(out().find("\nGetting next member attribute id from M_MEMBER_ATTRIBUTE table in KEL\n"),

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "test_repository.h"
+#include "dtd_rules.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_P(InsertTest, VerboseAndTraceLines) {
             "==> createMemberAttr attrId 9 childId 1002 parentType 1000\n"
             "Created m_member_attribute entry for attrId 9 parentType 1000 childId 1002 element # 1\n");
   // dtdload keeps its hyphens and prints no trace lines.
-  rs.form = common::ImporterForm::Dtd;
+  rs.rules = dtd::importerRules();
   mark();
   repo::createType(ctx, "A-B");
   EXPECT_EQ(out(), "Created type A-B_TYPE id 1003 type # 2\n");
@@ -157,7 +158,7 @@ TEST_P(InsertTest, DuplicateKeysAreReportedButStillWritten) {
 }
 
 TEST_P(InsertTest, DtdTypeMembersRefuseOnlyARepeatedPair) {
-  rs.form = common::ImporterForm::Dtd;
+  rs.rules = dtd::importerRules();
   open();
   repo::createTypeMember(ctx, 12, 3, 1, 1, 0, "P", "a");
   repo::createTypeMember(ctx, 1, 23, 1, 1, 0, "Q", "b");

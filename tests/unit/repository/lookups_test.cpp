@@ -4,6 +4,7 @@
 #include <string>
 
 #include "test_repository.h"
+#include "dtd_rules.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST_P(LookupTest, FindTypeByNameUsesTheStoredForm) {
   EXPECT_EQ(id, 498);
   repo::findTypeByName(ctx, "C-D", &id);
   EXPECT_EQ(id, 0);
-  rs.form = common::ImporterForm::Dtd;
+  rs.rules = dtd::importerRules();
   repo::findTypeByName(ctx, "C-D", &id);
   EXPECT_EQ(id, 497);
   EXPECT_EQ(ctx.attempt.counters.typesReused, 0);

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "test_repository.h"
+#include "xsd_rules.h"
+#include "dtd_rules.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ TEST_P(MessageRowsTest, VerboseLinesAndARealUuid) {
 
 struct UuidCase {
   const char* note;
-  common::ImporterForm form;
+  common::ImporterRules form;
   repo::UuidResult (*make)();
   const char* message;
   const char* stored;
@@ -74,18 +76,18 @@ struct UuidCase {
 
 TEST_P(MessageRowsTest, UuidFailureLeavesTheValueEmptyWithoutError) {
   const UuidCase cases[] = {
-      {"xsdload refuses any status", common::ImporterForm::Xsd, &localUuid,
+      {"xsdload refuses any status", xsd::importerRules(), &localUuid,
        "*****Error creating UUID for message status 1824\n", ""},
-      {"dtdload accepts a local-only UUID", common::ImporterForm::Dtd, &localUuid, "",
+      {"dtdload accepts a local-only UUID", dtd::importerRules(), &localUuid, "",
        "0123abcd-0000-1111-2222-333344445555"},
-      {"dtdload refuses other statuses", common::ImporterForm::Dtd, &failingUuid,
+      {"dtdload refuses other statuses", dtd::importerRules(), &failingUuid,
        "***** Error creating UUID for message - status 5\n", ""},
   };
   open();
   int n = 0;
   for (const UuidCase& k : cases) {
     SCOPED_TRACE(k.note);
-    rs.form = k.form;
+    rs.rules = k.form;
     ctx.connection.makeUuid = k.make;
     mark();
     const std::string rowName = "M" + std::to_string(++n) + "_MSG";
@@ -194,13 +196,13 @@ TEST_P(MessageRowsTest, ReportOnlyFindsTheMissingParserRowAsTheWritingRunDoes) {
 }
 
 TEST_P(MessageRowsTest, DtdLeavesTheParserRowAloneAfterAnError) {
-  rs.form = common::ImporterForm::Dtd;
+  rs.rules = dtd::importerRules();
   open();
   rs.errSw = 1;
   repo::updateParserType(ctx);
   EXPECT_EQ(out(), "updated parser type to XML in M_ATTRIBUTE table\n");
   EXPECT_EQ(rows("SELECT ATTR_VALUE FROM M_ATTRIBUTE WHERE ATTR_ID = 1"), (Rows{{"NONE"}}));
-  rs.form = common::ImporterForm::Xsd;
+  rs.rules = xsd::importerRules();
   repo::updateParserType(ctx);
   EXPECT_EQ(rows("SELECT ATTR_VALUE FROM M_ATTRIBUTE WHERE ATTR_ID = 1"), (Rows{{"XML"}}));
 }

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "test_repository.h"
+#include "xsd_rules.h"
+#include "dtd_rules.h"
 
 namespace {
 
@@ -44,7 +46,7 @@ TEST_P(RunFlowTest, CommittedImportWithConsecutiveIdentifiers) {
 
   // A second import into the same set starts after the first.
   console::CapturedConsole c2;
-  common::RunState rs2(c2.console(), common::ImporterForm::Xsd);
+  common::RunState rs2(c2.console(), xsd::importerRules());
   rs2.parms = rs.parms;
   repo::RepositoryContext ctx2(rs2);
   ASSERT_EQ(repo::connectToKEL(ctx2, dsn(), rs.parms.dbUser.c_str(), password().c_str()), 0);
@@ -68,7 +70,7 @@ TEST_P(RunFlowTest, PasswordNeverAppearsWithTraceAndVerbose) {
   EXPECT_NE(all.find("password ********\n"), std::string::npos);
   // Nor on the failure paths.
   console::CapturedConsole c2;
-  common::RunState rs2(c2.console(), common::ImporterForm::Dtd);
+  common::RunState rs2(c2.console(), dtd::importerRules());
   rs2.parms = rs.parms;
   repo::RepositoryContext ctx2(rs2);
   EXPECT_NE(repo::connectToKEL(ctx2, "no_such_dsn", "tester", password().c_str()), 0);
@@ -76,7 +78,7 @@ TEST_P(RunFlowTest, PasswordNeverAppearsWithTraceAndVerbose) {
 }
 
 TEST_P(RunFlowTest, ErrorRollsEverythingBack) {
-  rs.form = common::ImporterForm::Dtd;
+  rs.rules = dtd::importerRules();
   seed("DELETE FROM M_ATTRIBUTE");
   importOneMessage();
   EXPECT_EQ(rs.errSw, 1);
@@ -97,7 +99,7 @@ TEST_P(RunFlowTest, EveryStatementNamesItsTablesWithThePrefix) {
 
   // With a schema that does not exist, each routine's statement fails.
   console::CapturedConsole c2;
-  common::RunState rs2(c2.console(), common::ImporterForm::Xsd);
+  common::RunState rs2(c2.console(), xsd::importerRules());
   rs2.parms = rs.parms;
   rs2.parms.tableSchema = "";
   repo::RepositoryContext x(rs2);

@@ -23,6 +23,7 @@
 #include "console/console.h"
 #include "repository.h"
 #include "run_state.h"
+#include "xsd_rules.h"
 
 namespace repotest {
 
@@ -285,7 +286,7 @@ class RepositoryTest : public ::testing::Test {
 
   Backend backend_ = Backend::Sqlite;
   console::CapturedConsole cap;
-  common::RunState rs{cap.console(), common::ImporterForm::Xsd};
+  common::RunState rs{cap.console(), xsd::importerRules()};
   repo::RepositoryContext ctx{rs};
 
  private:

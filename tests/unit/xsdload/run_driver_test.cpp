@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "temp_folder.h"
+#include "xsd_rules.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST(ReadCommandLine, PositionalValuesSwitchesAndUsage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
     console::CapturedConsole out;
-    common::RunState rs(out.console(), common::ImporterForm::Xsd);
+    common::RunState rs(out.console(), xsd::importerRules());
     xsd::CommandLine cl;
     Args a(c.args);
     EXPECT_EQ(xsd::readCommandLine(rs, a.argc(), a.argv(), cl), c.usage);
@@ -71,7 +72,7 @@ TEST(ReadCommandLine, PositionalValuesSwitchesAndUsage) {
 
 TEST(ReadCommandLine, InsertAttrsSwitchesLastOneWins) {
   console::CapturedConsole out;
-  common::RunState rs(out.console(), common::ImporterForm::Xsd);
+  common::RunState rs(out.console(), xsd::importerRules());
   xsd::CommandLine cl;
   Args a({"xsdload", "-o", "p"});
   xsd::readCommandLine(rs, a.argc(), a.argv(), cl);
@@ -83,7 +84,7 @@ TEST(ReadCommandLine, InsertAttrsSwitchesLastOneWins) {
 
 TEST(ReadCommandLine, LongPositionalValuesAreCutTo511) {
   console::CapturedConsole out;
-  common::RunState rs(out.console(), common::ImporterForm::Xsd);
+  common::RunState rs(out.console(), xsd::importerRules());
   xsd::CommandLine cl;
   Args a({"xsdload", std::string(600, 'p')});
   xsd::readCommandLine(rs, a.argc(), a.argv(), cl);
