@@ -32,12 +32,6 @@ void RepositoryContext::startOver() {
   attempt = {};
 }
 
-namespace detail {
-
-bool isMariadb(RepositoryContext& ctx) { return odbc::isMariadb(ctx.connection.dbc.get()); }
-
-}  // namespace detail
-
 namespace {
 
 // The set's lock would otherwise make imports into other sets wait, and the

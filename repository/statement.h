@@ -125,8 +125,6 @@ inline std::int32_t nextAfter(std::int32_t value) {
 void noteUnwrittenElement(RepositoryContext& ctx, std::string_view name, int id, int typeId, int lengthId);
 void noteUnwrittenType(RepositoryContext& ctx, std::string_view rowName, int id);
 
-// Whether the connected server is MariaDB (or MySQL).
-bool isMariadb(RepositoryContext& ctx);
 // Sets ctx.attempt.nameColumns for the connected database and the table prefix.
 void findNameColumns(RepositoryContext& ctx);
 
