@@ -15,10 +15,6 @@ namespace {
 
 bool tracing(const RepositoryContext& ctx) { return ctx.rs.parms.trace && ctx.rs.rules.traceRepositoryWrites; }
 
-}  // namespace
-
-namespace {
-
 // What sets an M_TYPE, M_LENGTH or M_ELEMENT row apart in its statement.
 struct ComponentTable {
   const char* routine;
