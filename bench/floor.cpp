@@ -25,6 +25,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "odbc/name_columns.h"
+#include "odbc/row_conventions.h"
+
 namespace {
 
 // Any failure ends the program: a floor that skipped rows would lie.
@@ -273,7 +276,8 @@ Source readSource(SQLHDBC dbc, const std::string& prefix, const std::string& set
   s.attributes = readRows(dbc,
                           "SELECT ATTR_ID, COMPONENT_ID, COMPONENT_CLASS, ATTR_NAME, ATTR_GROUP, MIN_LENGTH, MAX_LENGTH, "
                           "PLUGIN_KEY, PLUGIN_ATTR_KEY, ATTR_VALUE FROM " +
-                              prefix + "M_ATTRIBUTE" + where + " AND COMPONENT_CLASS IN (102, 103) ORDER BY ATTR_ID",
+                              prefix + "M_ATTRIBUTE" + where + " AND COMPONENT_CLASS IN (" + std::to_string(rows::kMessageClass) + ", " +
+                                  std::to_string(rows::kElementClass) + ") ORDER BY ATTR_ID",
                           10);
   s.messages =
       readRows(dbc, "SELECT ID_VALUE, NAME, TYPE_ID, CREATE_DATE FROM " + prefix + "M_MESSAGE" + where + " ORDER BY ID_VALUE", 4);
@@ -288,41 +292,7 @@ Source readSource(SQLHDBC dbc, const std::string& prefix, const std::string& set
   return s;
 }
 
-// What the importers' name lookups compare with, per table: RTRIM(NAME), or
-// on MariaDB the indexed generated column holding it where the table has one
-// with the character set, collation and length of NAME, as the importers choose.
-struct NameColumns {
-  std::string element = "RTRIM(NAME)";
-  std::string type = "RTRIM(NAME)";
-  std::string message = "RTRIM(NAME)";
-};
-
-NameColumns nameColumns(SQLHDBC dbc) {
-  NameColumns found;
-  char dbms[64] = {};
-  SQLSMALLINT length = 0;
-  if (SQLGetInfo(dbc, SQL_DBMS_NAME, dbms, sizeof dbms, &length) != SQL_SUCCESS ||
-      (std::strstr(dbms, "MariaDB") == nullptr && std::strstr(dbms, "MySQL") == nullptr)) {
-    return found;
-  }
-  for (const Row& r : readRows(dbc,
-                               "SELECT G.TABLE_NAME FROM information_schema.COLUMNS G "
-                               "JOIN information_schema.COLUMNS N ON N.TABLE_SCHEMA = G.TABLE_SCHEMA "
-                               "AND N.TABLE_NAME = G.TABLE_NAME AND N.COLUMN_NAME = 'NAME' "
-                               "WHERE G.TABLE_SCHEMA = DATABASE() AND G.COLUMN_NAME = 'NAME_RTRIM' "
-                               "AND G.GENERATION_EXPRESSION = 'rtrim(`NAME`)' "
-                               "AND G.CHARACTER_SET_NAME <=> N.CHARACTER_SET_NAME "
-                               "AND G.COLLATION_NAME <=> N.COLLATION_NAME "
-                               "AND G.CHARACTER_MAXIMUM_LENGTH <=> N.CHARACTER_MAXIMUM_LENGTH",
-                               1)) {
-    if (r[0] == "M_ELEMENT") found.element = "NAME_RTRIM";
-    if (r[0] == "M_TYPE") found.type = "NAME_RTRIM";
-    if (r[0] == "M_MESSAGE") found.message = "NAME_RTRIM";
-  }
-  return found;
-}
-
-void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, const NameColumns& names, bool typeLookups,
+void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, const odbc::NameColumns& names, bool typeLookups,
                bool membersAfterElement, const std::string& nextIdText, ConsoleReplay& console, long& rows,
                long& lookups);
 
@@ -355,7 +325,8 @@ struct Target {
   readRows(dst.dbc, "SELECT MAX(ATTR_ID) FROM " + t.prefix + "M_MEMBER_ATTRIBUTE AS S WHERE S.PROJECT = " +
                         std::to_string(s.projectKey), 1);
 
-  const NameColumns names = nameColumns(dst.dbc);
+  // The importers' name rule, so that the floor looks rows up as they do.
+  const odbc::NameColumns names = odbc::findNameColumns(dst.dbc, t.prefix);
   writeRows(dst.dbc, s, t.prefix, names, t.typeLookups, t.membersAfterElement, key[0][1], console, rows, lookups);
   dst.close(true);
   console.finish();
@@ -413,7 +384,7 @@ int main(int argc, char** argv) {
 namespace {
 
 // Every statement lives in this frame, so all are freed before the disconnect.
-void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, const NameColumns& names, bool typeLookups,
+void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, const odbc::NameColumns& names, bool typeLookups,
                bool membersAfterElement, const std::string& nextIdText, ConsoleReplay& console, long& rows,
                long& lookups) {
   const long pk = s.projectKey;
@@ -461,7 +432,7 @@ void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, const Na
                          "TYPE_MEMBER (PROJECT, TYPE_ID, CHILD_ID, CHILD_CLASS, SEQUENCE_NUM, MANDATORY_IND, "
                          "REPEAT_ITEM_IND, CONTEXT_TAG_HINT,  CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, "
                          "LAST_MOD_PROJECT, STATUS, DESCOPED_IND) VALUES (" +
-                         pks + ", ?, ?, 103, ?, ?, ?, ?, " + tail + ", 0, 0)",
+                         pks + ", ?, ?, " + std::to_string(rows::kElementClass) + ", ?, ?, ?, ?, " + tail + ", 0, 0)",
                      6);
   insMember.bindInt(1), insMember.bindInt(2), insMember.bindShort(3), insMember.bindShort(4), insMember.bindShort(5),
       insMember.bindText(6);
@@ -471,7 +442,8 @@ void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, const Na
                              "ATTR_NAME, ATTR_TYPE, ATTR_GROUP, ATTR_FLAGS, MIN_LENGTH, MAX_LENGTH, PLUGIN_KEY, "
                              "PLUGIN_ATTR_KEY, ATTR_VALUE, ATTR_LVALUE, CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, "
                              "LAST_MOD_PROJECT, STATUS) VALUES (" +
-                             pks + ", ?, ?, 104, ?, 103, ?, ?, ?, 1073741824, 0, 8, 4, 7, ?, ?, " + tail + ", 0)",
+                             pks + ", ?, ?, " + std::to_string(rows::kTypeClass) + ", ?, " + std::to_string(rows::kElementClass) +
+                                 ", ?, ?, ?, 1073741824, 0, 8, 4, 7, ?, ?, " + tail + ", 0)",
                          8);
   for (int n = 1; n <= 3; ++n) insMemberAttr.bindInt(n);
   for (int n = 4; n <= 8; ++n) insMemberAttr.bindText(n);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <unordered_set>
 
@@ -56,9 +55,9 @@ void reuseElement(DtdRun& run, int e, int firstAttr) {
   const bool simple = (el.flags & kLeaf) != 0 && firstAttr == -1;
   int id = 0;
   int typeOrLength = 0;
-  const int clashesBefore = run.repo.kindClashes;
+  const int clashesBefore = run.repo.attempt.kindClashes;
   repo::findElementByName(run.repo, el.name, &id, &typeOrLength, simple ? 1 : 0);
-  if (run.repo.kindClashes != clashesBefore && !run.rs.parms.insertAttrs &&
+  if (run.repo.attempt.kindClashes != clashesBefore && !run.rs.parms.insertAttrs &&
       run.tables.builtAttributes.count(el.name) != 0) {
     printInsertAttrsHint(run, el.name);
   }
@@ -76,7 +75,7 @@ namespace {
 
 // The name an attribute's element is stored under.
 std::string attributeRepositoryName(const DtdRun& run, const DtdAttribute& at) {
-  return run.rs.parms.insertAttrs ? std::string("(XML.attr)") + at.attributeName : std::string(at.attributeName);
+  return run.rs.parms.insertAttrs ? std::string(rows::kAttributeMark) + at.attributeName : std::string(at.attributeName);
 }
 
 }  // namespace
@@ -95,9 +94,9 @@ void reuseAttribute(DtdRun& run, int a) {
   int lengthId = 0;
   // Looked up by the name it is stored under: with the prefix it never finds
   // an ordinary element of the bare name, and finds its own of an earlier import.
-  const int clashesBefore = run.repo.kindClashes;
+  const int clashesBefore = run.repo.attempt.kindClashes;
   repo::findElementByName(run.repo, attributeRepositoryName(run, at).c_str(), &id, &lengthId, 1);
-  if (run.repo.kindClashes != clashesBefore && !run.rs.parms.insertAttrs) printInsertAttrsHint(run, at.attributeName);
+  if (run.repo.attempt.kindClashes != clashesBefore && !run.rs.parms.insertAttrs) printInsertAttrsHint(run, at.attributeName);
   if (id != 0) {
     at.kelId = id;
     at.lengthId = lengthId;
@@ -120,23 +119,14 @@ bool isPassedOver(const std::string& item) { return item[0] == '#' || item == "E
 // The identifier of an element met below itself: drawn when first needed, so
 // that a DTD without recursion draws its identifiers as it always has.
 int reserveElementId(DtdRun& run, DtdElement& el) {
-  if (!el.reservedId) {
-    el.reservedId = run.repo.nextElementId;
-    // The last identifier is kept, for createElement to refuse.
-    if (run.repo.nextElementId < std::numeric_limits<std::int32_t>::max()) ++run.repo.nextElementId;
-  }
+  if (!el.reservedId) el.reservedId = repo::reserveElementId(run.repo);
   return *el.reservedId;
 }
 
 // createElement, under the identifier reserved for the element when it has one.
 int createComplexElement(DtdRun& run, DtdElement& el, int type) {
   if (!el.reservedId) return repo::createElement(run.repo, el.name, type, 0);
-  // createElement takes the counter's identifier: lend it the reserved one.
-  const std::int32_t following = run.repo.nextElementId;
-  run.repo.nextElementId = *el.reservedId;
-  const int id = repo::createElement(run.repo, el.name, type, 0);
-  run.repo.nextElementId = following;
-  return id;
+  return repo::createElementWithId(run.repo, *el.reservedId, el.name, type, 0);
 }
 
 // A child's identifier for its member row: the one reserved for it while it
@@ -170,7 +160,7 @@ void writeComplexElement(DtdRun& run, int e, const std::vector<int>& attrs, cons
     if (rs.errSw != 0) break;
     const DtdAttribute& at = t.attributes[static_cast<std::size_t>(a)];
     repo::createTypeMember(run.repo, type, at.kelId, static_cast<std::int16_t>(seq++), 0, 0, name, at.attributeName);
-    repo::createMemberAttr(run.repo, run.repo.nextMbrAttr, type, at.kelId);
+    repo::createMemberAttr(run.repo, run.repo.attempt.nextMbrAttr, type, at.kelId);
   }
   for (const ChildUse& c : children) {
     if (rs.errSw != 0) break;
@@ -178,7 +168,7 @@ void writeComplexElement(DtdRun& run, int e, const std::vector<int>& attrs, cons
     if (child.ignoredForName) continue;
     repo::createTypeMember(run.repo, type, memberId(child), static_cast<std::int16_t>(seq++), c.mandatory ? 1 : 0,
                            c.repeat ? 1 : 0, name, child.name);
-    if ((child.flags & kLeaf) != 0) repo::createMemberAttr(run.repo, run.repo.nextMbrAttr, type, child.kelId);
+    if ((child.flags & kLeaf) != 0) repo::createMemberAttr(run.repo, run.repo.attempt.nextMbrAttr, type, child.kelId);
   }
 }
 
@@ -336,7 +326,7 @@ void buildMessage(DtdRun& run, int root) {
   reserveForBuild(run);
   ProcessChildren(run, root);
   auto& rs = run.rs;
-  const std::string messageName = rs.parms.messageName + "_MSG";
+  const std::string messageName = rs.parms.messageName + rows::kMessageSuffix;
   const DtdElement& r = run.tables.elements[static_cast<std::size_t>(root)];
   if (rs.errSw != 0) return;
   const int type = repo::createType(run.repo, messageName.c_str());

@@ -10,13 +10,14 @@
 #include "repository.h"
 #include "run_state.h"
 #include "source_text.h"
+#include "dtd_rules.h"
 #include "text_origin.h"
 #include "xml_catalog.h"
 
 namespace dtd {
 
 struct DtdRun {
-  explicit DtdRun(console::Console& c) : rs(c, common::ImporterForm::Dtd), repo(rs) {}
+  explicit DtdRun(console::Console& c) : rs(c, importerRules()), repo(rs) {}
 
   common::RunState rs;
   DtdTables tables;

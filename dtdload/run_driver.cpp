@@ -22,17 +22,9 @@ namespace dtd {
 namespace {
 
 // MESSAGENAME holds at most this many characters.
-constexpr std::size_t kMaxMessageName = 127;
 constexpr std::size_t kInitialEntities = 2049;
 
 int status(ExitStatus s) { return static_cast<int>(s); }
-
-// The build date with its day padded by a blank, as "Dec  6 2026".
-std::string bannerDate() {
-  std::string d = MR_BUILD_DATE;
-  if (d.size() > 4 && d[4] == '0') d[4] = ' ';
-  return d;
-}
 
 void printTotals(DtdRun& run) {
   auto& con = run.rs.con;
@@ -44,7 +36,7 @@ void printTotals(DtdRun& run) {
 
 void printSummary(DtdRun& run) {
   auto& con = run.rs.con;
-  const repo::RepositoryCounters& c = run.repo.counters;
+  const repo::RepositoryCounters& c = run.repo.attempt.counters;
   const char* db = run.rs.parms.kelDb.c_str();
   con.print("%d messages added to KEL database %s\n", c.messages, db);
   con.print("%d elements added to KEL database %s\n", c.elements, db);
@@ -178,22 +170,9 @@ class DtdSteps : public common::ImportSteps {
 
 }  // namespace
 
-common::ImporterDescription importerDescription() {
-  common::ImporterDescription d;
-  d.program = "dtdload";
-  d.banner = "DTD Import Utility V1.05 (" + bannerDate() + ")";
-  d.usageVersionLine = "\ndtdload V1.05\n";
-  d.showNamesText = "DTD names";
-  d.showNamesFlag = &common::RunParameters::showDtdNames;
-  d.noSourceFileMessage = "No DTD file names found in parameters file\n";
-  d.maxMessageNameFromRoot = kMaxMessageName;
-  d.credentialCheck = common::CredentialCheck::OneLine;
-  return d;
-}
-
 int runDtdload(DtdRun& run, int argc, const char* const* argv) {
   DtdSteps steps(run);
-  return common::runImport(importerDescription(), steps, run.rs, run.repo, argc, argv);
+  return common::runImport(steps, run.rs, run.repo, argc, argv);
 }
 
 }  // namespace dtd

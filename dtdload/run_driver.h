@@ -31,9 +31,6 @@ static_assert(static_cast<int>(ExitStatus::ParametersErrors) == static_cast<int>
 static_assert(static_cast<int>(ExitStatus::NoDtdFiles) == static_cast<int>(common::FrameStatus::NoSourceFile));
 static_assert(static_cast<int>(ExitStatus::RolledBack) == static_cast<int>(common::FrameStatus::RolledBack));
 
-// What sets dtdload apart inside the import frame.
-common::ImporterDescription importerDescription();
-
 // Runs one import; returns the process exit status.
 int runDtdload(DtdRun& run, int argc, const char* const* argv);
 

@@ -255,11 +255,11 @@ bool isPasswordKey(const char* key) {
 }
 
 // True when a header line sets the password, its key read as processParm reads it.
-bool setsPassword(ImporterForm form, const char* line) {
+bool setsPassword(const ImporterRules& rules, const char* line) {
   const char* eq = std::strchr(line, '=');
   if (eq == nullptr) return false;
   std::string key(line, eq);
-  if (form == ImporterForm::Dtd) key.resize(static_cast<std::size_t>(skipToBlank(key.c_str()) - key.c_str()));
+  if (rules.keyEndsAtBlank) key.resize(static_cast<std::size_t>(skipToBlank(key.c_str()) - key.c_str()));
   upperCase(key.data());
   return isPasswordKey(key.c_str());
 }
@@ -291,27 +291,31 @@ int applyTextSetting(RunState& rs, const TextSetting& s, const char* value) {
   return 1;
 }
 
-bool isKnownKey(ImporterForm form, const char* key) {
-  const bool xsd = form == ImporterForm::Xsd;
+// Whether the importer of `rules` takes setting `s` (its column of the table).
+template <typename Setting>
+bool takes(const ImporterRules& rules, const Setting& s) {
+  return rules.settings == SettingsColumn::Xsd ? s.xsd : s.dtd;
+}
+
+bool isKnownKey(const ImporterRules& rules, const char* key) {
   for (const TextSetting& s : kTextSettings) {
     if (std::strcmp(key, s.key) == 0) return true;
   }
   for (const SwitchSetting& s : kSwitchSettings) {
-    if ((xsd ? s.xsd : s.dtd) && std::strcmp(key, s.key) == 0) return true;
+    if (takes(rules, s) && std::strcmp(key, s.key) == 0) return true;
   }
   for (const NumberSetting& s : kNumberSettings) {
-    if ((xsd ? s.xsd : s.dtd) && std::strcmp(key, s.key) == 0) return true;
+    if (takes(rules, s) && std::strcmp(key, s.key) == 0) return true;
   }
   return false;
 }
 
 int evaluateKnownKey(RunState& rs, const char* key, const char* value) {
-  const bool xsd = rs.form == ImporterForm::Xsd;
   for (const TextSetting& s : kTextSettings) {
     if (std::strcmp(key, s.key) == 0) return applyTextSetting(rs, s, value);
   }
   for (const SwitchSetting& s : kSwitchSettings) {
-    if ((xsd ? s.xsd : s.dtd) && std::strcmp(key, s.key) == 0) {
+    if (takes(rs.rules, s) && std::strcmp(key, s.key) == 0) {
       const char first =
           value[0] >= 'a' && value[0] <= 'z' ? static_cast<char>(value[0] - 'a' + 'A') : value[0];
       if (first == 'Y') {
@@ -325,7 +329,7 @@ int evaluateKnownKey(RunState& rs, const char* key, const char* value) {
     }
   }
   for (const NumberSetting& s : kNumberSettings) {
-    if ((xsd ? s.xsd : s.dtd) && std::strcmp(key, s.key) == 0) {
+    if (takes(rs.rules, s) && std::strcmp(key, s.key) == 0) {
       if (s.id == NumberKey::Retries) {
         applyRetries(rs, value);
         return 1;
@@ -344,10 +348,10 @@ int evaluateKnownKey(RunState& rs, const char* key, const char* value) {
 }
 
 // Removes trailing characters below blank or above 127 (trailing blanks stay),
-// or in the dtdload form every trailing blank-class character.
+// or with trimTrailingBlanks every trailing blank-class character.
 void trimLineEnd(RunState& rs, char* line) {
   std::size_t n = std::strlen(line);
-  const int limit = rs.form == ImporterForm::Xsd ? ' ' : ' ' + 1;
+  const int limit = rs.rules.trimTrailingBlanks ? ' ' + 1 : ' ';
   while (n > 0 && isSigned8Below(line[n - 1], limit)) line[--n] = '\0';
 }
 
@@ -368,7 +372,7 @@ const char* pairValue(const char* p, std::string& out) {
 }  // namespace
 
 char* stripQuotes(RunState& rs, char* value, bool secret) {
-  const bool single = rs.form == ImporterForm::Xsd && value[0] == '\'';
+  const bool single = rs.rules.singleQuotes && value[0] == '\'';
   if (value[0] != '"' && !single) return value;
   const char quote = value[0];
   char* rest = value + 1;
@@ -383,45 +387,35 @@ char* stripQuotes(RunState& rs, char* value, bool secret) {
 }
 
 int evaluateParm(RunState& rs, const char* key, const char* value) {
-  const bool xsd = rs.form == ImporterForm::Xsd;
+  const ImporterRules& rules = rs.rules;
   const bool secret = std::strcmp(key, "DB_PW") == 0;
   if (rs.parms.trace) {
-    if (xsd) {
-      rs.con.print("==> evaluateParm name=%s, valueptr=%s\n", key, secret ? kPasswordMask : value);
-    } else {
-      rs.con.print("==> evaluateParm name=%s, value=%s\n", key, secret ? kPasswordMask : value);
-    }
+    rs.con.print("==> evaluateParm name=%s, %s=%s\n", key, rules.evaluateParmValueLabel,
+                 secret ? kPasswordMask : value);
   }
   int result = 0;
-  if (xsd) {
+  if (rules.unquoteEveryValue) {
     result = evaluateKnownKey(rs, key, value);
-  } else if (isKnownKey(rs.form, key)) {
-    // dtdload removes the double quotes only when a setting is applied.
+  } else if (isKnownKey(rules, key)) {
+    // The quotes come off only when a setting is applied.
     std::string copy = value;
     result = evaluateKnownKey(rs, key, stripQuotes(rs, copy.data(), secret));
   }
-  if (rs.parms.trace) {
-    if (xsd) {
-      rs.con.print("<== evaluateParm returned %d\n", result);
-    } else {
-      rs.con.print("==> evaluateParm returned %d\n", result);
-    }
-  }
+  if (rs.parms.trace) rs.con.print("%s evaluateParm returned %d\n", rules.evaluateParmReturnArrow, result);
   return result;
 }
 
 int processParm(RunState& rs, char* line) {
-  const bool xsd = rs.form == ImporterForm::Xsd;
+  const ImporterRules& rules = rs.rules;
   char* eq = std::strchr(line, '=');
   if (eq != nullptr) {
     *eq = '\0';
     char* key = line;
-    // dtdload: the key ends at its first blank, so blanks before "=" are allowed.
-    if (!xsd) *skipToBlank(key) = '\0';
+    if (rules.keyEndsAtBlank) *skipToBlank(key) = '\0';
     upperCase(key);
     const bool secret = isPasswordKey(key);
     char* value = skipBlanks(eq + 1);
-    if (xsd) value = stripQuotes(rs, value, secret);
+    if (rules.unquoteEveryValue) value = stripQuotes(rs, value, secret);
     if (value[0] == '\0' || isSigned8Below(value[0], 0)) {
       rs.con.print("***** missing or blank value for parameter %s\n", key);
     } else if (evaluateParm(rs, key, value) == 0) {
@@ -431,8 +425,8 @@ int processParm(RunState& rs, char* line) {
   }
   upperCase(line);
   if (std::strcmp(line, "[FILELIST]") == 0) return 1;
-  if (xsd && std::strcmp(line, "[NAMESPACEPREFIX]") == 0) return 2;
-  if (xsd && std::strcmp(line, "[FILELOCATION]") == 0) return 3;
+  if (rules.pairSections && std::strcmp(line, "[NAMESPACEPREFIX]") == 0) return 2;
+  if (rules.pairSections && std::strcmp(line, "[FILELOCATION]") == 0) return 3;
   return 0;  // [HEADER] and any other line
 }
 
@@ -503,7 +497,6 @@ int readParametersFile(RunState& rs, const char* path) {
 }
 
 int readParametersStream(RunState& rs, std::FILE* f) {
-  const bool xsd = rs.form == ImporterForm::Xsd;
   char buf[kLinePiece + 1];
   int section = 0;
   // The further pieces of an over-long password line are skipped: read as
@@ -519,11 +512,11 @@ int readParametersStream(RunState& rs, std::FILE* f) {
     char* line = skipBlanks(buf);
     if (line[0] == '\0' || line[0] == ';' || line[0] == '#' || line[0] == '*') continue;
     if (section == 0 || line[0] == '[') {
-      restOfPassword = continues && setsPassword(rs.form, line);
+      restOfPassword = continues && setsPassword(rs.rules, line);
       section = processParm(rs, line);
     } else if (section == 1) {
       addFileToList(rs, line);
-    } else if (xsd) {
+    } else if (rs.rules.pairSections) {
       std::string first;
       std::string second;
       splitPairLine(line, first, second);

@@ -21,8 +21,8 @@ int readParametersStream(RunState& rs, std::FILE* f);
 int processParm(RunState& rs, char* line);
 // Applies one setting; `key` is upper case. 1 when the key is known.
 int evaluateParm(RunState& rs, const char* key, const char* value);
-// The value without its surrounding quotes (both kinds in the xsdload form,
-// double quotes only in the dtdload form), changed in place. A missing
+// The value without its surrounding quotes (single ones too with the rules'
+// singleQuotes), changed in place. A missing
 // closing quote prints its message (the value masked when `secret`) and sets errSw.
 char* stripQuotes(RunState& rs, char* value, bool secret = false);
 // Adds one [FILELIST] file; its size, 0 when not added.

@@ -6,13 +6,11 @@
 #include <vector>
 
 #include "console/console.h"
+#include "importer_rules.h"
 #include "name_table.h"
 #include "source_text.h"
 
 namespace common {
-
-// Which importer's rules apply where the two differ.
-enum class ImporterForm { Xsd, Dtd };
 
 struct RunParameters {
   // Text settings; empty until set.
@@ -74,10 +72,11 @@ struct FileLocation {
 };
 
 struct RunState {
-  RunState(console::Console& c, ImporterForm f) : con(c), form(f) {}
+  RunState(console::Console& c, const ImporterRules& r) : con(c), rules(r) {}
 
   console::Console& con;
-  ImporterForm form;
+  // Where the importer differs from the other in the shared layers.
+  ImporterRules rules;
   int errSw = 0;
   RunParameters parms;
   // The parameters file's lists, in file order; no entry means no file accepted.
@@ -93,7 +92,7 @@ struct RunState {
 
   void setError() { errSw = 1; }
 
-  // Every field but the console and the form back to `before`'s values, for
+  // Every field but the console and the rules back to `before`'s values, for
   // an import that runs again from the context read.
   void startOver(const RunState& before) {
     errSw = before.errSw;

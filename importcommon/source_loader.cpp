@@ -152,11 +152,11 @@ void removeComments(RunState& rs, char* text, std::vector<std::size_t>* lineStar
 void replaceParams(RunState& rs, char* text) { replaceParams(rs, text, nullptr); }
 
 void replaceParams(RunState& rs, char* text, std::vector<std::size_t>* lineStarts) {
-  const bool xsd = rs.form == ImporterForm::Xsd;
+  const ImporterRules& rules = rs.rules;
   // The ";" is looked for among this many characters after the "&".
-  const int window = xsd ? 16 : 15;
+  const int window = rules.referenceWindow;
   const std::size_t length = std::strlen(text);
-  if (xsd && rs.parms.trace) {
+  if (rules.traceReplaceParams && rs.parms.trace) {
     rs.con.print("==> replaceParams buffer=0x%x length=%d\n", addr32(text), static_cast<int>(length));
   }
   const char* r = text;
@@ -182,7 +182,7 @@ void replaceParams(RunState& rs, char* text, std::vector<std::size_t>* lineStart
       }
       upperCase(name);
       r = applyReference(rs, r, name, r + n, &w);
-    } else if (xsd && isControl(*r)) {
+    } else if (rules.blankControlCharacters && isControl(*r)) {
       *w++ = ' ';
       ++r;
       while (r < end && isControl(*r)) ++r;
@@ -193,7 +193,7 @@ void replaceParams(RunState& rs, char* text, std::vector<std::size_t>* lineStart
   lines.at(r, w);
   lines.finish(w);
   *w = '\0';
-  if (xsd && rs.parms.trace) rs.con.print("<== replaceParams length=%d\n", static_cast<int>(w - text));
+  if (rules.traceReplaceParams && rs.parms.trace) rs.con.print("<== replaceParams length=%d\n", static_cast<int>(w - text));
 }
 
 void printRelativePathFolder(RunState& rs, const char* path) {

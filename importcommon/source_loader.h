@@ -37,8 +37,8 @@ LoadStatus readFileIntoBuffer(RunState& rs, const FileListNode& node, char* into
 void removeComments(RunState& rs, char* text);
 // The same, moving `lineStarts` along (SourceText::lineStarts).
 void removeComments(RunState& rs, char* text, std::vector<std::size_t>* lineStarts);
-// xsdload form: folds control characters, 16-character window, trace lines;
-// dtdload form (rs.form == Dtd): copies control characters, 15-character window.
+// The reference window, the folding of control characters and the trace
+// lines follow rs.rules.
 void replaceParams(RunState& rs, char* text);
 void replaceParams(RunState& rs, char* text, std::vector<std::size_t>* lineStarts);
 // These stop at the text's end (its first 0 byte) and never read past it.

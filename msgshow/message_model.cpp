@@ -2,6 +2,7 @@
 #include "message_model.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace msgshow {
 
@@ -15,8 +16,9 @@ std::string attributeName(const Element& e) {
 }
 
 std::string bareTypeName(const Type& t) {
-  static constexpr std::size_t kSuffix = 5;  // "_TYPE"
-  if (t.name.size() > kSuffix && t.name.compare(t.name.size() - kSuffix, kSuffix, "_TYPE") == 0) {
+  const std::string_view suffix(rows::kTypeSuffix);
+  const std::size_t kSuffix = suffix.size();
+  if (t.name.size() > kSuffix && t.name.compare(t.name.size() - kSuffix, kSuffix, suffix) == 0) {
     return t.name.substr(0, t.name.size() - kSuffix);
   }
   return t.name;

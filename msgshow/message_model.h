@@ -6,10 +6,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "odbc/row_conventions.h"
+
 namespace msgshow {
 
 // An element whose name begins with this stands for an attribute.
-inline constexpr const char* kAttributeMark = "(XML.attr)";
+inline constexpr const char* kAttributeMark = rows::kAttributeMark;
 
 struct Member {
   int childId = 0;

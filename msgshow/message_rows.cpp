@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "msgshow_run.h"
+#include "odbc/name_columns.h"
 #include "odbc/short_value.h"
 
 namespace msgshow {
@@ -110,7 +111,8 @@ MsgshowStatus readMessage(MsgshowRun& run, MessageModel& model) {
   std::vector<odbc::ShortValue> keys;
   {
     RowReader r(run, "findMessageSet");
-    if (!r.select("SELECT PROJECT_KEY FROM " + prefix + "PROJECT WHERE RTRIM(NAME)=? ORDER BY PROJECT_KEY",
+    const odbc::NameColumns names = odbc::findNameColumns(run.dbc.get(), prefix);
+    if (!r.select("SELECT PROJECT_KEY FROM " + prefix + "PROJECT WHERE " + names.project + "=? ORDER BY PROJECT_KEY",
                   {setName}, [&] { keys.push_back(r.wide(1)); })) {
       return MsgshowStatus::DatabaseError;
     }

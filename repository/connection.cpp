@@ -1,7 +1,5 @@
 // Opening the importers' connection, ending their one transaction and closing
 // the connection; the context's safety-net cleanup.
-#include <memory>
-
 #include "odbc/dbms.h"
 #include "odbc/diag_messages.h"
 #include "repository.h"
@@ -9,7 +7,7 @@
 
 namespace repo {
 
-void RepositoryContext::freeStatements() {
+void StatementCache::free() {
   current = nullptr;
   prepared.clear();
   failedPrepare.reset();
@@ -17,55 +15,29 @@ void RepositoryContext::freeStatements() {
 }
 
 void RepositoryContext::release() {
-  freeStatements();
-  if (connected) {
+  statements.free();
+  if (connection.connected) {
     // No rollback here: an abandoned transaction is the database's affair.
     // ODBC refuses to disconnect with a manual-commit transaction open
     // (SQLSTATE 25000); that failure is expected and not reported.
-    SQLDisconnect(dbc.get());
-    connected = false;
+    SQLDisconnect(connection.dbc.get());
+    connection.connected = false;
   }
-  dbc.reset();
-  env.reset();
+  connection.dbc.reset();
+  connection.env.reset();
 }
 
 void RepositoryContext::startOver() {
-  freeStatements();
-  OdbcHandle keptEnv = std::move(env);
-  OdbcHandle keptDbc = std::move(dbc);
-  const bool keptConnected = connected;
-  const OdbcApi keptApi = api;
-  UuidResult (*const keptMakeUuid)() = makeUuid;
-  std::string keptPrefix = std::move(tablePrefix);
-  std::string keptTimestamp = std::move(timestamp);
-  common::RunState& runState = rs;
-  // The handles have moved out, so the old context's end touches no
-  // connection; a new one in its place resets every field, present or added
-  // later, to its first value.
-  connected = false;
-  std::destroy_at(this);
-  RepositoryContext* fresh = std::construct_at(this, runState);
-  fresh->env = std::move(keptEnv);
-  fresh->dbc = std::move(keptDbc);
-  fresh->connected = keptConnected;
-  fresh->api = keptApi;
-  fresh->makeUuid = keptMakeUuid;
-  fresh->tablePrefix = std::move(keptPrefix);
-  fresh->timestamp = std::move(keptTimestamp);
+  statements = {};
+  attempt = {};
 }
-
-namespace detail {
-
-bool isMariadb(RepositoryContext& ctx) { return odbc::isMariadb(ctx.dbc.get()); }
-
-}  // namespace detail
 
 namespace {
 
 // The set's lock would otherwise make imports into other sets wait, and the
 // context read could miss what the import before it committed.
 SQLRETURN readCommittedOnMariadb(RepositoryContext& ctx) {
-  const SQLRETURN rc = odbc::readCommittedOnMariadb(ctx.dbc.get());
+  const SQLRETURN rc = odbc::readCommittedOnMariadb(ctx.connection.dbc.get());
   reportConnError(ctx, rc, "SQLSetConnectAttr(read_committed)", "connectToKEL");
   return rc;
 }
@@ -74,19 +46,19 @@ SQLRETURN readCommittedOnMariadb(RepositoryContext& ctx) {
 
 int connectToKEL(RepositoryContext& ctx, const char* dsn, const char* user, const char* password) {
   console::Console& con = ctx.rs.con;
-  SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, ctx.env.out());
+  SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, ctx.connection.env.out());
   reportEnvError(ctx, rc, "SQLAllocHandle", "connectToKEL");
-  rc = SQLSetEnvAttr(ctx.env.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
+  rc = SQLSetEnvAttr(ctx.connection.env.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
                      SQL_IS_INTEGER);
   reportEnvError(ctx, rc, "SQLSetEnvAttr", "connectToKEL");
-  rc = SQLAllocHandle(SQL_HANDLE_DBC, ctx.env.get(), ctx.dbc.out());
+  rc = SQLAllocHandle(SQL_HANDLE_DBC, ctx.connection.env.get(), ctx.connection.dbc.out());
   reportEnvError(ctx, rc, "SQLAllocHandle2", "connectToKEL");
   if (ctx.rs.errSw) {
     con.print("Error allocating handles - unable to access KEL database\n");
     return -1;
   }
 
-  rc = SQLSetConnectAttr(ctx.dbc.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+  rc = SQLSetConnectAttr(ctx.connection.dbc.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
                          SQL_IS_INTEGER);
   reportConnError(ctx, rc, "SQLSetConnectAttr(autocommit_off)", "connectToKEL");
 
@@ -95,15 +67,15 @@ int connectToKEL(RepositoryContext& ctx, const char* dsn, const char* user, cons
   std::string dsnText(dsn);
   std::string userText(user);
   std::string passwordText(password);
-  rc = ctx.api.connect(ctx.dbc.get(), reinterpret_cast<SQLCHAR*>(dsnText.data()), SQL_NTS,
+  rc = ctx.connection.api.connect(ctx.connection.dbc.get(), reinterpret_cast<SQLCHAR*>(dsnText.data()), SQL_NTS,
                        reinterpret_cast<SQLCHAR*>(userText.data()), SQL_NTS,
                        reinterpret_cast<SQLCHAR*>(passwordText.data()), SQL_NTS);
   // With SQL_SUCCESS_WITH_INFO the connection is open though the run stops:
   // the context must still disconnect it.
-  ctx.connected = SQL_SUCCEEDED(rc);
+  ctx.connection.connected = SQL_SUCCEEDED(rc);
   reportConnError(ctx, rc, "SQLConnect", "connectToKEL");
   if (rc != SQL_SUCCESS) {
-    if (odbc::hasSqlState(ctx.api.getDiagField, SQL_HANDLE_DBC, ctx.dbc.get(), "IM002")) {
+    if (odbc::hasSqlState(ctx.connection.api.getDiagField, SQL_HANDLE_DBC, ctx.connection.dbc.get(), "IM002")) {
       odbc::printDataSourceHint(con, dsn, odbc::odbciniIsSet());
     }
     con.print("Database connection to %s failed\n", dsn);
@@ -117,10 +89,10 @@ int connectToKEL(RepositoryContext& ctx, const char* dsn, const char* user, cons
 void finishTransaction(RepositoryContext& ctx) {
   common::RunState& rs = ctx.rs;
   if (rs.errSw == 0 && !rs.parms.reportOnly) {
-    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, ctx.dbc.get(), SQL_COMMIT);
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, ctx.connection.dbc.get(), SQL_COMMIT);
     reportConnError(ctx, rc, "SQLEndTran(Commit)", "main");
   } else {
-    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, ctx.dbc.get(), SQL_ROLLBACK);
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, ctx.connection.dbc.get(), SQL_ROLLBACK);
     reportConnError(ctx, rc, "SQLEndTran(RollBack)", "main");
     // errSw is tested after the rollback's own report on purpose: a failed
     // rollback in a report-only run prints the error pair.
@@ -135,12 +107,12 @@ void finishTransaction(RepositoryContext& ctx) {
 }
 
 void closeConnection(RepositoryContext& ctx) {
-  ctx.freeStatements();
-  const SQLRETURN rc = SQLDisconnect(ctx.dbc.get());
-  ctx.connected = false;
-  reportConnError(ctx, rc, "SQLDisconnect", ctx.isDtd() ? "Main" : "main");
-  ctx.dbc.reset();
-  ctx.env.reset();
+  ctx.statements.free();
+  const SQLRETURN rc = SQLDisconnect(ctx.connection.dbc.get());
+  ctx.connection.connected = false;
+  reportConnError(ctx, rc, "SQLDisconnect", ctx.rs.rules.mainRoutine);
+  ctx.connection.dbc.reset();
+  ctx.connection.env.reset();
 }
 
 void endTransaction(RepositoryContext& ctx) {
@@ -150,14 +122,14 @@ void endTransaction(RepositoryContext& ctx) {
 
 bool retryAfterConflict(RepositoryContext& ctx, int retriesDone, int retryLimit) {
   common::RunState& rs = ctx.rs;
-  if (ctx.conflictState.empty() || rs.errSw == 0 || retriesDone >= retryLimit || !ctx.connected) return false;
-  ctx.freeStatements();
+  if (ctx.attempt.conflictState.empty() || rs.errSw == 0 || retriesDone >= retryLimit || !ctx.connection.connected) return false;
+  ctx.statements.free();
   // The engine has already undone the transaction (Galera at a failed
   // commit, every engine at a deadlock); this ends what is left of it.
-  const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, ctx.dbc.get(), SQL_ROLLBACK);
-  reportConnError(ctx, rc, "SQLEndTran(RollBack)", ctx.isDtd() ? "Main" : "main");
+  const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, ctx.connection.dbc.get(), SQL_ROLLBACK);
+  reportConnError(ctx, rc, "SQLEndTran(RollBack)", ctx.rs.rules.mainRoutine);
   if (rc != SQL_SUCCESS) return false;
-  rs.con.print("***** Transaction conflict (SQLSTATE %s): retrying, attempt %d of %d\n", ctx.conflictState.c_str(),
+  rs.con.print("***** Transaction conflict (SQLSTATE %s): retrying, attempt %d of %d\n", ctx.attempt.conflictState.c_str(),
                retriesDone + 1, retryLimit);
   ctx.startOver();
   return true;

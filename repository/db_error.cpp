@@ -17,7 +17,7 @@ void reportDbError(RepositoryContext& ctx, SQLRETURN rc, SQLSMALLINT handleType,
   SQLSMALLINT length = 0;
   // The SQLSTATE comes from record 1; the messages below cover every record.
   const SQLRETURN diagRc =
-      ctx.api.getDiagField(handleType, handle, 1, SQL_DIAG_SQLSTATE, sqlState, sizeof sqlState, &length);
+      ctx.connection.api.getDiagField(handleType, handle, 1, SQL_DIAG_SQLSTATE, sqlState, sizeof sqlState, &length);
   if (diagRc != SQL_SUCCESS) {
     ctx.rs.con.print("***** Unable to retrieve SQLSTATE diagrc %d for %s in routine %s\n", diagRc,
                      operation, routine);
@@ -27,24 +27,24 @@ void reportDbError(RepositoryContext& ctx, SQLRETURN rc, SQLSMALLINT handleType,
   // A conflict is worth a retry only when it is what broke the attempt:
   // errors after the first follow from it.
   if (ctx.rs.errSw == 0 && (std::strcmp(sqlState, "40001") == 0 || std::strcmp(sqlState, "40P01") == 0)) {
-    ctx.conflictState = sqlState;
+    ctx.attempt.conflictState = sqlState;
   }
   ctx.rs.con.print("*****Database error %d during %s in routine %s SQLSTATE %s\n", rc, operation, routine,
                    sqlState);
-  odbc::printDiagMessages(ctx.rs.con, ctx.api.getDiagRec, handleType, handle);
+  odbc::printDiagMessages(ctx.rs.con, ctx.connection.api.getDiagRec, handleType, handle);
   ctx.rs.setError();
 }
 
 void reportEnvError(RepositoryContext& ctx, SQLRETURN rc, const char* operation, const char* routine) {
-  reportDbError(ctx, rc, SQL_HANDLE_ENV, ctx.env.get(), operation, routine);
+  reportDbError(ctx, rc, SQL_HANDLE_ENV, ctx.connection.env.get(), operation, routine);
 }
 
 void reportConnError(RepositoryContext& ctx, SQLRETURN rc, const char* operation, const char* routine) {
-  reportDbError(ctx, rc, SQL_HANDLE_DBC, ctx.dbc.get(), operation, routine);
+  reportDbError(ctx, rc, SQL_HANDLE_DBC, ctx.connection.dbc.get(), operation, routine);
 }
 
 void reportStmtError(RepositoryContext& ctx, SQLRETURN rc, const char* operation, const char* routine) {
-  reportDbError(ctx, rc, SQL_HANDLE_STMT, ctx.activeStmt(), operation, routine);
+  reportDbError(ctx, rc, SQL_HANDLE_STMT, ctx.statements.active(), operation, routine);
 }
 
 }  // namespace repo

@@ -12,12 +12,12 @@ namespace detail {
 
 bool idLeft(RepositoryContext& ctx, std::int32_t value, IdCounter which) {
   constexpr std::int32_t kLast = std::numeric_limits<std::int32_t>::max();
-  const std::string& stored = ctx.unusableCounters[static_cast<std::size_t>(which)];
+  const std::string& stored = ctx.attempt.unusableCounters[static_cast<std::size_t>(which)];
   if (value < kLast && stored.empty()) return true;
   const unsigned bit = 1u << static_cast<unsigned>(which);
   const char* set = ctx.rs.parms.messageSet.c_str();
-  if ((ctx.exhaustedCounters & bit) == 0 && !stored.empty()) {
-    ctx.exhaustedCounters |= bit;
+  if ((ctx.attempt.exhaustedCounters & bit) == 0 && !stored.empty()) {
+    ctx.attempt.exhaustedCounters |= bit;
     switch (which) {
       case IdCounter::NextId:
         ctx.rs.con.print("***** Error - NEXT_ID of message set %s is %s, outside the range 0 to %d\n", set,
@@ -34,8 +34,8 @@ bool idLeft(RepositoryContext& ctx, std::int32_t value, IdCounter which) {
         break;
     }
   }
-  if ((ctx.exhaustedCounters & bit) == 0) {
-    ctx.exhaustedCounters |= bit;
+  if ((ctx.attempt.exhaustedCounters & bit) == 0) {
+    ctx.attempt.exhaustedCounters |= bit;
     switch (which) {
       case IdCounter::NextId:
         ctx.rs.con.print("***** Error - no identifier left: NEXT_ID of message set %s has reached %d\n", set, kLast);

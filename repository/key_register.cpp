@@ -200,13 +200,13 @@ bool KeyRegister::registerKey(common::RunState& rs, std::string_view key) {
 void reserveKeys(RepositoryContext& ctx, std::size_t types, std::size_t typeBytes, std::size_t elements,
                  std::size_t elementBytes, std::size_t lengths, std::size_t members) {
   // Each component registers its name and its identifier.
-  ctx.typeKeys.reserve(types, typeBytes, types);
-  ctx.lengthKeys.reserve(lengths, elementBytes, lengths);
-  ctx.elementKeys.reserve(elements, elementBytes, elements);
+  ctx.attempt.typeKeys.reserve(types, typeBytes, types);
+  ctx.attempt.lengthKeys.reserve(lengths, elementBytes, lengths);
+  ctx.attempt.elementKeys.reserve(elements, elementBytes, elements);
   // Two language names per element, three attributes of the message.
-  ctx.attrKeys.reserve(0, 0, 2 * elements + 3);
-  ctx.memberAttrKeys.reserve(0, 0, members);
-  ctx.typeMemberKeys.reserve(0, 0, members);
+  ctx.attempt.attrKeys.reserve(0, 0, 2 * elements + 3);
+  ctx.attempt.memberAttrKeys.reserve(0, 0, members);
+  ctx.attempt.typeMemberKeys.reserve(0, 0, members);
 }
 
 std::string typeMemberKey(int typeId, int childId) {

@@ -26,28 +26,28 @@ void takeFoundElement(RepositoryContext& ctx, const char* name, int id, int type
   *elementId = id;
   if (maxLengthId == 0) {
     *typeOrLengthId = typeId;
-    ++ctx.counters.typesReused;
+    ++ctx.attempt.counters.typesReused;
     if (hasLength == 1) {
       rs.con.print("***** Error - Element %s already exists in message set and is a different type\n", name);
-      ++ctx.kindClashes;
+      ++ctx.attempt.kindClashes;
       rs.setError();
     }
   } else {
     *typeOrLengthId = maxLengthId;
-    ++ctx.counters.elementsReused;
+    ++ctx.attempt.counters.elementsReused;
     if (hasLength == 0) {
       rs.con.print("***** Error - Element %s already exists in message set and is a different type\n", name);
-      ++ctx.kindClashes;
+      ++ctx.attempt.kindClashes;
       rs.setError();
     }
   }
 }
 
 // What a report-only run would have written under `name`, or null.
-const RepositoryContext::UnwrittenElement* findUnwrittenElement(const RepositoryContext& ctx, const char* name) {
+const AttemptState::UnwrittenElement* findUnwrittenElement(const RepositoryContext& ctx, const char* name) {
   if (!ctx.rs.parms.reportOnly) return nullptr;
-  auto it = ctx.unwrittenElements.find(name);
-  return it == ctx.unwrittenElements.end() ? nullptr : &it->second;
+  auto it = ctx.attempt.unwrittenElements.find(name);
+  return it == ctx.attempt.unwrittenElements.end() ? nullptr : &it->second;
 }
 
 }  // namespace
@@ -55,11 +55,11 @@ const RepositoryContext::UnwrittenElement* findUnwrittenElement(const Repository
 namespace detail {
 
 void noteUnwrittenElement(RepositoryContext& ctx, std::string_view name, int id, int typeId, int lengthId) {
-  if (ctx.rs.parms.reportOnly) ctx.unwrittenElements.try_emplace(trimmedName(name), RepositoryContext::UnwrittenElement{id, typeId, lengthId});
+  if (ctx.rs.parms.reportOnly) ctx.attempt.unwrittenElements.try_emplace(trimmedName(name), AttemptState::UnwrittenElement{id, typeId, lengthId});
 }
 
 void noteUnwrittenType(RepositoryContext& ctx, std::string_view rowName, int id) {
-  if (ctx.rs.parms.reportOnly) ctx.unwrittenTypes.try_emplace(trimmedName(rowName), id);
+  if (ctx.rs.parms.reportOnly) ctx.attempt.unwrittenTypes.try_emplace(trimmedName(rowName), id);
 }
 
 }  // namespace detail
@@ -70,16 +70,16 @@ void findElementByName(RepositoryContext& ctx, const char* name, int* elementId,
   const std::string& sql = detail::runText(ctx, detail::RunText::FindElement, [&] {
     return format(
       "SELECT ID_VALUE, TYPE_ID, MAX_LENGTH_ID FROM %sM_ELEMENT WHERE PROJECT = %d AND %s = ?",
-      ctx.prefix().c_str(), ctx.projectKey, ctx.nameColumns.element);
+      ctx.prefix().c_str(), ctx.attempt.projectKey, ctx.attempt.nameColumns.element);
   });
   // Prepared once per run and executed for every name; a failed prepare is
   // what a failed direct execution was, and is reported as one.
   if (detail::prepare(ctx, sql, "SQLExecDirect", routine) == SQL_SUCCESS &&
       detail::bindText(ctx, 1, std::string_view(name), "SQLBindParameter1", routine)) {
-    SQLRETURN rc = SQLExecute(ctx.activeStmt());
+    SQLRETURN rc = SQLExecute(ctx.statements.active());
     reportStmtError(ctx, rc, "SQLExecDirect", routine);
     if (rc == SQL_SUCCESS) {
-      rc = SQLFetch(ctx.activeStmt());
+      rc = SQLFetch(ctx.statements.active());
       if (rc == SQL_NO_DATA) {
         // Not in the set: expected, not an error.
         *elementId = 0;
@@ -94,11 +94,11 @@ void findElementByName(RepositoryContext& ctx, const char* name, int* elementId,
         SQLINTEGER typeId = 0;
         SQLINTEGER maxLengthId = 0;
         SQLLEN ind = 0;
-        rc = SQLGetData(ctx.activeStmt(), 1, SQL_C_SLONG, &id, sizeof id, &ind);
+        rc = SQLGetData(ctx.statements.active(), 1, SQL_C_SLONG, &id, sizeof id, &ind);
         reportStmtError(ctx, rc, "SQLGetData1", routine);
-        rc = SQLGetData(ctx.activeStmt(), 2, SQL_C_SLONG, &typeId, sizeof typeId, &ind);
+        rc = SQLGetData(ctx.statements.active(), 2, SQL_C_SLONG, &typeId, sizeof typeId, &ind);
         reportStmtError(ctx, rc, "SQLGetData2", routine);
-        rc = SQLGetData(ctx.activeStmt(), 3, SQL_C_SLONG, &maxLengthId, sizeof maxLengthId, &ind);
+        rc = SQLGetData(ctx.statements.active(), 3, SQL_C_SLONG, &maxLengthId, sizeof maxLengthId, &ind);
         reportStmtError(ctx, rc, "SQLGetData3", routine);
         takeFoundElement(ctx, name, id, typeId, maxLengthId, elementId, typeOrLengthId, hasLength);
       }
@@ -109,33 +109,33 @@ void findElementByName(RepositoryContext& ctx, const char* name, int* elementId,
 
 void findTypeByName(RepositoryContext& ctx, const char* name, int* typeId) {
   const char* routine = "findTypeByName";
-  std::string& rowName = ctx.rowText;
-  componentRowNameInto(ctx, name, "_TYPE", rowName);
+  std::string& rowName = ctx.statements.rowText;
+  componentRowNameInto(ctx, name, rows::kTypeSuffix, rowName);
   const std::string& sql = detail::runText(ctx, detail::RunText::FindType, [&] {
     return format("SELECT ID_VALUE FROM %sM_TYPE WHERE PROJECT = %d AND %s = ?", ctx.prefix().c_str(),
-                  ctx.projectKey, ctx.nameColumns.type);
+                  ctx.attempt.projectKey, ctx.attempt.nameColumns.type);
   });
   // Prepared once per run and executed for every name; a failed prepare is
   // what a failed direct execution was, and is reported as one.
   if (detail::prepare(ctx, sql, "SQLExecDirect", routine) == SQL_SUCCESS &&
       detail::bindText(ctx, 1, rowName, "SQLBindParameter1", routine)) {
-    SQLRETURN rc = SQLExecute(ctx.activeStmt());
+    SQLRETURN rc = SQLExecute(ctx.statements.active());
     reportStmtError(ctx, rc, "SQLExecDirect", routine);
     if (rc == SQL_SUCCESS) {
-      rc = SQLFetch(ctx.activeStmt());
+      rc = SQLFetch(ctx.statements.active());
       if (rc == SQL_NO_DATA) {
         // Not in the set: expected, not an error.
         *typeId = 0;
         if (ctx.rs.parms.reportOnly) {
-          auto it = ctx.unwrittenTypes.find(rowName);
-          if (it != ctx.unwrittenTypes.end()) *typeId = it->second;
+          auto it = ctx.attempt.unwrittenTypes.find(rowName);
+          if (it != ctx.attempt.unwrittenTypes.end()) *typeId = it->second;
         }
       } else if (rc != SQL_SUCCESS) {
         reportStmtError(ctx, rc, "SQLFetch", routine);
       } else {
         SQLINTEGER id = 0;
         SQLLEN ind = 0;
-        rc = SQLGetData(ctx.activeStmt(), 1, SQL_C_SLONG, &id, sizeof id, &ind);
+        rc = SQLGetData(ctx.statements.active(), 1, SQL_C_SLONG, &id, sizeof id, &ind);
         reportStmtError(ctx, rc, "SQLGetData1", routine);
         *typeId = id;
       }

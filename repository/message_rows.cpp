@@ -33,13 +33,26 @@ struct AttrRowKind {
   int pluginAttrKey;
 };
 
+// The five attribute rows the layer writes: three of the message, two of each
+// element's language names.
+constexpr AttrRowKind kUuidRow{.text = detail::RunText::AttrUuid, .componentClass = rows::kMessageClass,
+    .flags = 0, .minLength = 1, .maxLength = 254, .pluginKey = 5, .pluginAttrKey = 10};
+constexpr AttrRowKind kCopyBookRow{.text = detail::RunText::AttrCopyBook, .componentClass = rows::kMessageClass,
+    .flags = 0, .minLength = 0, .maxLength = 12, .pluginKey = 2, .pluginAttrKey = 5};
+constexpr AttrRowKind kMessageCobolRow{.text = detail::RunText::AttrMessageCobol, .componentClass = rows::kMessageClass,
+    .flags = 0, .minLength = 1, .maxLength = 30, .pluginKey = 2, .pluginAttrKey = 9};
+constexpr AttrRowKind kElementCobolRow{.text = detail::RunText::AttrElementCobol, .componentClass = rows::kElementClass,
+    .flags = 0, .minLength = 1, .maxLength = 30, .pluginKey = 2, .pluginAttrKey = 7};
+constexpr AttrRowKind kElementCRow{.text = detail::RunText::AttrElementC, .componentClass = rows::kElementClass,
+    .flags = 0, .minLength = 1, .maxLength = 254, .pluginKey = 1, .pluginAttrKey = 8};
+
 // Writes one M_ATTRIBUTE row with ATTR_ID nextAttrId; returns the close's code.
 // A row without an identifier (`idOk` false) is prepared and bound but not
 // sent.
 SQLRETURN insertAttributeRow(RepositoryContext& ctx, bool idOk, int componentId, const AttrRowKind& kind,
                              const char* attrName, const char* attrGroup, std::string_view attrValue,
                              const AttrRowOps& ops, const char* routine) {
-  SQLINTEGER attrId = ctx.nextAttrId;
+  SQLINTEGER attrId = ctx.attempt.nextAttrId;
   SQLINTEGER owner = componentId;
   // The owner is bound like the other values, so each kind of row has one
   // statement text, prepared once per run.
@@ -49,9 +62,9 @@ SQLRETURN insertAttributeRow(RepositoryContext& ctx, bool idOk, int componentId,
         "ATTR_GROUP, ATTR_FLAGS, MIN_LENGTH, MAX_LENGTH, PLUGIN_KEY, PLUGIN_ATTR_KEY, ATTR_VALUE, ATTR_LVALUE, "
         "CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS) "
         "VALUES (%d, ?, ?, %d, ?, ?, ?, %d, %d, %d, %d, %d, ?, '-', '%s', '%s', %d, %d, 0)",
-        ctx.prefix().c_str(), ctx.projectKey, kind.componentClass, kind.flags, kind.minLength, kind.maxLength,
-        kind.pluginKey, kind.pluginAttrKey, ctx.timestamp.c_str(), ctx.timestamp.c_str(), ctx.projectKey,
-        ctx.projectKey);
+        ctx.prefix().c_str(), ctx.attempt.projectKey, kind.componentClass, kind.flags, kind.minLength, kind.maxLength,
+        kind.pluginKey, kind.pluginAttrKey, ctx.connection.timestamp.c_str(), ctx.connection.timestamp.c_str(), ctx.attempt.projectKey,
+        ctx.attempt.projectKey);
   });
   detail::prepare(ctx, sql, ops.prepare, routine);
   detail::bindInt(ctx, 1, attrId, ops.bind[0], routine);
@@ -67,37 +80,34 @@ SQLRETURN insertAttributeRow(RepositoryContext& ctx, bool idOk, int componentId,
 // false when the attribute counter has no identifier left (reported there);
 // such an identifier is not registered, so it draws no duplicate message.
 bool registerAttrId(RepositoryContext& ctx) {
-  const bool idOk = detail::idLeft(ctx, ctx.nextAttrId, detail::IdCounter::AttrId);
+  const bool idOk = detail::idLeft(ctx, ctx.attempt.nextAttrId, detail::IdCounter::AttrId);
   char key[16];
-  if (idOk) ctx.attrKeys.registerKey(ctx.rs, detail::decimal(ctx.nextAttrId, key));
-  ++ctx.counters.attributes;
+  if (idOk) ctx.attempt.attrKeys.registerKey(ctx.rs, detail::decimal(ctx.attempt.nextAttrId, key));
+  ++ctx.attempt.counters.attributes;
   return idOk;
 }
 
 // The UUID text of a new message; empty when none could be made.
 std::string messageUuid(RepositoryContext& ctx) {
-  const UuidResult u = ctx.makeUuid();
-  if (ctx.isDtd()) {
-    // 1824: unique on this computer only, which dtdload accepts.
-    if (u.status != 0 && u.status != 1824) {
-      ctx.rs.con.print("***** Error creating UUID for message - status %d\n", u.status);
-      return {};
-    }
-  } else if (u.status != 0) {
-    ctx.rs.con.print("*****Error creating UUID for message status %d\n", u.status);
+  const UuidResult u = ctx.connection.makeUuid();
+  const common::ImporterRules& rules = ctx.rs.rules;
+  // 1824: unique on this computer only.
+  const bool accepted = u.status == 0 || (rules.acceptsLocalUuid && u.status == 1824);
+  if (!accepted) {
+    ctx.rs.con.print("%s %d\n", rules.uuidErrorLead, u.status);
     return {};
   }
   return u.text;
 }
 
-bool tracing(const RepositoryContext& ctx) { return ctx.rs.parms.trace && !ctx.isDtd(); }
+bool tracing(const RepositoryContext& ctx) { return ctx.rs.parms.trace && ctx.rs.rules.traceRepositoryWrites; }
 
 }  // namespace
 
 int createMessage(RepositoryContext& ctx, const char* rowName, int typeId) {
   common::RunState& rs = ctx.rs;
-  ++ctx.counters.messages;
-  const int id = ctx.nextElementId;
+  ++ctx.attempt.counters.messages;
+  const int id = ctx.attempt.nextElementId;
   const bool idOk = detail::idLeft(ctx, id, detail::IdCounter::NextId);
   SQLINTEGER idValue = id;
   SQLINTEGER typeValue = typeId;
@@ -107,8 +117,8 @@ int createMessage(RepositoryContext& ctx, const char* rowName, int typeId) {
       "INSERT INTO %sM_MESSAGE (PROJECT, ID_VALUE, IDENTIFIER, TYPE_ID, MODE, NAME, CREATE_DATE, LAST_MOD_DATE, "
       "DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS, DESCOPED_IND) "
       "VALUES (%d, ?, ?, ?, 0, ?, '%s', '%s', %d, %d, 0, 0)",
-      ctx.prefix().c_str(), ctx.projectKey, ctx.timestamp.c_str(), ctx.timestamp.c_str(), ctx.projectKey,
-      ctx.projectKey);
+      ctx.prefix().c_str(), ctx.attempt.projectKey, ctx.connection.timestamp.c_str(), ctx.connection.timestamp.c_str(), ctx.attempt.projectKey,
+      ctx.attempt.projectKey);
   detail::prepare(ctx, sql, "SQLPrepare", "createMessage");
   detail::bindInt(ctx, 1, idValue, "SQLBindParameter1", "createMessage");
   bool bound = detail::bindText(ctx, 2, identifier, "SQLBindParameter2", "createMessage");
@@ -122,7 +132,7 @@ int createMessage(RepositoryContext& ctx, const char* rowName, int typeId) {
     rs.con.print("Created message %s \n", rowName);
   }
   insertMessageAttributes(ctx, id, rowName);
-  ctx.nextElementId = detail::nextAfter(ctx.nextElementId);
+  ctx.attempt.nextElementId = detail::nextAfter(ctx.attempt.nextElementId);
   return id;
 }
 
@@ -132,7 +142,7 @@ void insertMessageAttributes(RepositoryContext& ctx, int messageId, const char* 
   const std::string uuid = messageUuid(ctx);
 
   bool idOk = registerAttrId(ctx);
-  insertAttributeRow(ctx, idOk, messageId, AttrRowKind{detail::RunText::AttrUuid, 102, 0, 1, 254, 5, 10}, "uuid", "WebDav", uuid,
+  insertAttributeRow(ctx, idOk, messageId, kUuidRow, "uuid", "WebDav", uuid,
                      AttrRowOps{"SQLPrepare",
                                 {"SQLBindParameter1", "SQLBindParameter2", "SQLBindParameter3", "SQLBindParameter4",
                                  "SQLBindParameter5"},
@@ -141,13 +151,13 @@ void insertMessageAttributes(RepositoryContext& ctx, int messageId, const char* 
                      routine);
   if (rs.parms.verbose) {
     rs.con.print("Created m_attribute entry for uuid %s attrId %d message id %d name %s\n", uuid.c_str(),
-                 ctx.nextAttrId, messageId, rowName);
+                 ctx.attempt.nextAttrId, messageId, rowName);
   }
-  ctx.nextAttrId = detail::nextAfter(ctx.nextAttrId);
+  ctx.attempt.nextAttrId = detail::nextAfter(ctx.attempt.nextAttrId);
 
   const std::string copyBook = makeCopyBookName(rowName);
   idOk = registerAttrId(ctx);
-  insertAttributeRow(ctx, idOk, messageId, AttrRowKind{detail::RunText::AttrCopyBook, 102, 0, 0, 12, 2, 5}, "Message Copy Book Name", "COBOL Language",
+  insertAttributeRow(ctx, idOk, messageId, kCopyBookRow, "Message Copy Book Name", "COBOL Language",
                      copyBook,
                      AttrRowOps{"SQLPrepare2",
                                 {"SQLBindParameter6", "SQLBindParameter7", "SQLBindParameter8", "SQLBindParameter9",
@@ -157,13 +167,13 @@ void insertMessageAttributes(RepositoryContext& ctx, int messageId, const char* 
                      routine);
   if (rs.parms.verbose) {
     rs.con.print("Created m_attribute entry for message copy book name %s attrId %d message id %d name %s\n",
-                 copyBook.c_str(), ctx.nextAttrId, messageId, rowName);
+                 copyBook.c_str(), ctx.attempt.nextAttrId, messageId, rowName);
   }
-  ctx.nextAttrId = detail::nextAfter(ctx.nextAttrId);
+  ctx.attempt.nextAttrId = detail::nextAfter(ctx.attempt.nextAttrId);
 
   const std::string cobolName = makeCobolName(rowName) + "00";
   idOk = registerAttrId(ctx);
-  insertAttributeRow(ctx, idOk, messageId, AttrRowKind{detail::RunText::AttrMessageCobol, 102, 0, 1, 30, 2, 9}, "COBOL Language Name", "COBOL Language",
+  insertAttributeRow(ctx, idOk, messageId, kMessageCobolRow, "COBOL Language Name", "COBOL Language",
                      cobolName,
                      AttrRowOps{"SQLPrepare3",
                                 {"SQLBindParameter11", "SQLBindParameter12", "SQLBindParameter13",
@@ -173,9 +183,9 @@ void insertMessageAttributes(RepositoryContext& ctx, int messageId, const char* 
                      routine);
   if (rs.parms.verbose) {
     rs.con.print("Created m_attribute entry for COBOL Language Name %s attrId %d message id %d name %s\n",
-                 cobolName.c_str(), ctx.nextAttrId, messageId, rowName);
+                 cobolName.c_str(), ctx.attempt.nextAttrId, messageId, rowName);
   }
-  ctx.nextAttrId = detail::nextAfter(ctx.nextAttrId);
+  ctx.attempt.nextAttrId = detail::nextAfter(ctx.attempt.nextAttrId);
 }
 
 void insertLanguageNames(RepositoryContext& ctx, int elementId, const char* elementName) {
@@ -186,11 +196,11 @@ void insertLanguageNames(RepositoryContext& ctx, int elementId, const char* elem
   const std::string_view idText = detail::decimal(elementId, idBuffer);
 
   bool idOk = registerAttrId(ctx);
-  std::string& cobolName = ctx.rowText;
+  std::string& cobolName = ctx.statements.rowText;
   cobolNameInto(elementName, cobolName);
   cobolName.append(idText);
   SQLRETURN closeRc =
-      insertAttributeRow(ctx, idOk, elementId, AttrRowKind{detail::RunText::AttrElementCobol, 103, 0, 1, 30, 2, 7}, "COBOL Language Name", "COBOL Language",
+      insertAttributeRow(ctx, idOk, elementId, kElementCobolRow, "COBOL Language Name", "COBOL Language",
                          cobolName,
                          AttrRowOps{"SQLPrepare",
                                     {"SQLBindParameter1", "SQLBindParameter2", "SQLBindParameter3",
@@ -202,15 +212,15 @@ void insertLanguageNames(RepositoryContext& ctx, int elementId, const char* elem
   if (closeRc != SQL_SUCCESS) return;
   if (rs.parms.verbose) {
     rs.con.print("Created m_attribute entry for COBOL Language Name %s attrId %d elementId %d element # %d\n",
-                 cobolName.c_str(), ctx.nextAttrId, elementId, ctx.counters.elements);
+                 cobolName.c_str(), ctx.attempt.nextAttrId, elementId, ctx.attempt.counters.elements);
   }
-  ctx.nextAttrId = detail::nextAfter(ctx.nextAttrId);
+  ctx.attempt.nextAttrId = detail::nextAfter(ctx.attempt.nextAttrId);
 
   idOk = registerAttrId(ctx);
-  std::string& cName = ctx.rowText;
-  ctx.rowText2.assign(elementName).append(idText);
-  cNameInto(ctx.rowText2, cName);
-  closeRc = insertAttributeRow(ctx, idOk, elementId, AttrRowKind{detail::RunText::AttrElementC, 103, 0, 1, 254, 1, 8}, "C Language Name", "C Language",
+  std::string& cName = ctx.statements.rowText;
+  ctx.statements.rowText2.assign(elementName).append(idText);
+  cNameInto(ctx.statements.rowText2, cName);
+  closeRc = insertAttributeRow(ctx, idOk, elementId, kElementCRow, "C Language Name", "C Language",
                                cName,
                                AttrRowOps{"SQLPrepare2",
                                           {"SQLBindParameter6", "SQLBindParameter7", "SQLBindParameter8",
@@ -220,29 +230,28 @@ void insertLanguageNames(RepositoryContext& ctx, int elementId, const char* elem
                                routine);
   if (rs.parms.verbose && closeRc == SQL_SUCCESS) {
     rs.con.print("Created m_attribute entry for C Language Name %s attrId %d elementId %d element # %d\n",
-                 cName.c_str(), ctx.nextAttrId, elementId, ctx.counters.elements);
+                 cName.c_str(), ctx.attempt.nextAttrId, elementId, ctx.attempt.counters.elements);
   }
-  ctx.nextAttrId = detail::nextAfter(ctx.nextAttrId);
+  ctx.attempt.nextAttrId = detail::nextAfter(ctx.attempt.nextAttrId);
   if (tracing(ctx)) rs.con.print("<== insertLanguageNames\n");
 }
 
 void updateNextElementId(RepositoryContext& ctx) {
   std::string sql = format("UPDATE %sPROJECT SET NEXT_ID=%d WHERE PROJECT_KEY=%d", ctx.prefix().c_str(),
-                           ctx.nextElementId, ctx.projectKey);
+                           ctx.attempt.nextElementId, ctx.attempt.projectKey);
   detail::probeUpdatedRows(
-      ctx, format("SELECT PROJECT_KEY FROM %sPROJECT WHERE PROJECT_KEY=%d", ctx.prefix().c_str(), ctx.projectKey),
+      ctx, format("SELECT PROJECT_KEY FROM %sPROJECT WHERE PROJECT_KEY=%d", ctx.prefix().c_str(), ctx.attempt.projectKey),
       "SQLExecute", "SQLFreeStmt", "updateNextElementId");
   detail::prepare(ctx, sql, "SQLPrepare", "updateNextElementId");
   detail::executeAndClose(ctx, true, "SQLExecute", "SQLFreeStmt", "updateNextElementId", true);
-  ctx.rs.con.print("updated NEXT_ID entry in PROJECT table to %d\n", ctx.nextElementId);
+  ctx.rs.con.print("updated NEXT_ID entry in PROJECT table to %d\n", ctx.attempt.nextElementId);
 }
 
 void updateParserType(RepositoryContext& ctx) {
   const std::string parserRow = format(
-      "WHERE PROJECT=%d AND RTRIM(ATTR_NAME)='Parser' AND RTRIM(ATTR_GROUP)='Run Time'", ctx.projectKey);
+      "WHERE PROJECT=%d AND RTRIM(ATTR_NAME)='Parser' AND RTRIM(ATTR_GROUP)='Run Time'", ctx.attempt.projectKey);
   std::string sql = format("UPDATE %sM_ATTRIBUTE SET ATTR_VALUE='XML' %s", ctx.prefix().c_str(), parserRow.c_str());
-  // dtdload leaves the row alone once the run has an error.
-  const bool execute = !(ctx.isDtd() && ctx.rs.errSw);
+  const bool execute = !(ctx.rs.rules.parserUpdateStopsAtError && ctx.rs.errSw);
   if (execute) {
     detail::probeUpdatedRows(ctx,
                              format("SELECT ATTR_ID FROM %sM_ATTRIBUTE %s", ctx.prefix().c_str(), parserRow.c_str()),

@@ -47,7 +47,7 @@ void copyBookNameInto(std::string_view rowName, std::string& out) {
 
 void componentRowNameInto(const RepositoryContext& ctx, std::string_view name, const char* suffix, std::string& out) {
   out.assign(name);
-  if (!ctx.isDtd()) {
+  if (ctx.rs.rules.underscoreHyphens) {
     for (char& c : out) {
       if (c == '-') c = '_';
     }

@@ -13,14 +13,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "odbc/name_columns.h"
 #include "odbc/odbc_handle.h"
 #include "console/password_mask.h"
+#include "odbc/row_conventions.h"
 #include "run_state.h"
 
 namespace repo {
 
-// Built-in repository type of every simple element and attribute element.
-constexpr int kStringTypeId = 50105;
+constexpr int kStringTypeId = rows::kStringTypeId;
 // Declared size of every bound character parameter; longer values are refused.
 constexpr std::size_t kMaxParamChars = 254;
 // SEQUENCE_NUM is 16 bits wide: the largest member position of a type.
@@ -140,33 +141,26 @@ struct UuidResult {
 };
 UuidResult generateUuid();
 
-struct RepositoryContext {
-  explicit RepositoryContext(common::RunState& r) : rs(r) {}
-  RepositoryContext(const RepositoryContext&) = delete;
-  RepositoryContext& operator=(const RepositoryContext&) = delete;
-  // Frees the handles of a run that did not reach endTransaction; never
-  // rolls back, and a failing disconnect on this path goes unreported.
-  ~RepositoryContext() { release(); }
-  // What the destructor does, for callers that must drop the connection
-  // earlier; harmless after endTransaction.
-  void release();
-  // Puts every field back to what a new context holds, except the open
-  // connection and what was set before the context read (fault seams, table
-  // prefix, timestamp): a retried import then starts from the same state as
-  // its first attempt. Anything a driver sets before getKELInfo must be kept
-  // here too.
-  void startOver();
-
-  common::RunState& rs;
+// What survives a retried attempt: the connection with its API seam and
+// fault hooks, and what the driver set before the context read.
+struct RepositoryConnection {
   OdbcApi api;
   UuidResult (*makeUuid)() = &generateUuid;
-
-  // Destroyed in reverse order: statement, connection, environment.
+  // Destroyed after the statements (RepositoryContext frees them first).
   OdbcHandle env{SQL_HANDLE_ENV};
   OdbcHandle dbc{SQL_HANDLE_DBC};
+  bool connected = false;
+  // Set by the drivers from SCHEMA; the layer reads rs.parms.tableSchema,
+  // which is the same text.
+  std::string tablePrefix;
+  std::string timestamp;  // run timestamp, "%Y-%m-%d-%H.%M.%S"
+};
+
+// The statements of the connection and the buffers bound to them; freed
+// before the connection closes and at each retry.
+struct StatementCache {
   OdbcHandle stmt{SQL_HANDLE_STMT};
-  // Statements prepared once and executed again, by statement text; freed
-  // before the connection closes.
+  // Statements prepared once and executed again, by statement text.
   std::unordered_map<std::string, std::unique_ptr<PreparedStatement>> prepared;
   // A statement whose prepare failed, kept until its binds and execute have
   // been tried and reported, as they were on the run's own handle.
@@ -187,19 +181,17 @@ struct RepositoryContext {
   std::string runTextsPrefix;
   std::string runTextsTimestamp;
   std::int16_t runTextsProjectKey = 0;
-  bool connected = false;
-  // What each name lookup compares the name with: RTRIM(NAME), or on
-  // MariaDB the indexed generated column of the same value where the table
-  // has one (detail::findNameColumns).
-  struct NameColumns {
-    static constexpr const char* kTrimmed = "RTRIM(NAME)";
-    static constexpr const char* kGenerated = "NAME_RTRIM";
-    const char* project = kTrimmed;
-    const char* element = kTrimmed;
-    const char* type = kTrimmed;
-    const char* message = kTrimmed;
-  };
-  NameColumns nameColumns;
+
+  SQLHSTMT active() const { return current != nullptr ? current->handle.get() : stmt.get(); }
+  // Frees every statement handle.
+  void free();
+};
+
+// What one attempt reads and writes: a retry replaces it whole
+// (`attempt = {}`), so a field added here starts every attempt afresh.
+struct AttemptState {
+  // What each name lookup compares the name with (detail::findNameColumns).
+  odbc::NameColumns nameColumns;
   // The SQLSTATE of a transaction conflict (a certification failure or a
   // deadlock) when one was the attempt's first error; empty otherwise.
   std::string conflictState;
@@ -208,14 +200,6 @@ struct RepositoryContext {
   // Names found as an element of the other kind (simple or not) so far.
   int kindClashes = 0;
 
-  SQLHSTMT activeStmt() const { return current != nullptr ? current->handle.get() : stmt.get(); }
-  // Frees every statement handle of the run.
-  void freeStatements();
-
-  // Set by the drivers from SCHEMA; the layer reads rs.parms.tableSchema,
-  // which is the same text.
-  std::string tablePrefix;
-  std::string timestamp;  // run timestamp, "%Y-%m-%d-%H.%M.%S"
   std::int16_t projectKey = 0;
   std::int32_t nextElementId = 0;
   std::int32_t nextAttrId = 0;
@@ -248,9 +232,28 @@ struct RepositoryContext {
   KeyRegister typeMemberKeys{KeyKind::TypeMember};
   KeyRegister memberAttrKeys{KeyKind::MemberAttribute};
   KeyRegister attrKeys{KeyKind::Attribute};
+};
+
+struct RepositoryContext {
+  explicit RepositoryContext(common::RunState& r) : rs(r) {}
+  RepositoryContext(const RepositoryContext&) = delete;
+  RepositoryContext& operator=(const RepositoryContext&) = delete;
+  // Frees the handles of a run that did not reach endTransaction; never
+  // rolls back, and a failing disconnect on this path goes unreported.
+  ~RepositoryContext() { release(); }
+  // What the destructor does, for callers that must drop the connection
+  // earlier; harmless after endTransaction.
+  void release();
+  // Frees the statements and replaces the attempt: a retried import then
+  // starts from the same state as its first attempt, on the same connection.
+  void startOver();
+
+  common::RunState& rs;
+  RepositoryConnection connection;
+  StatementCache statements;
+  AttemptState attempt;
 
   const std::string& prefix() const { return rs.parms.tableSchema; }
-  bool isDtd() const { return rs.form == common::ImporterForm::Dtd; }
 };
 
 // Judges one ODBC return code: anything but SQL_SUCCESS prints the error line
@@ -277,7 +280,7 @@ int checkDupMessageName(RepositoryContext& ctx, const char* messageName);
 // lines; the connection stays open.
 void finishTransaction(RepositoryContext& ctx);
 // Frees the statements, disconnects and frees the handles. The disconnect
-// is reported in routine "main" (xsdload) or "Main" (dtdload).
+// is reported in the rules' main routine.
 void closeConnection(RepositoryContext& ctx);
 // finishTransaction, then closeConnection.
 void endTransaction(RepositoryContext& ctx);
@@ -286,7 +289,7 @@ void endTransaction(RepositoryContext& ctx);
 // the context over (startOver), returning true. False, touching nothing,
 // for any other end of an attempt, or when the rollback fails (reported).
 bool retryAfterConflict(RepositoryContext& ctx, int retriesDone, int retryLimit);
-// The routine name follows the importer form; the argument is not used.
+// The routine name follows the rules; the argument is not used.
 inline void endTransaction(RepositoryContext& ctx, const char* /*mainName*/) { endTransaction(ctx); }
 
 // Each returns the identifier it consumed, whether or not the row was written.
@@ -295,7 +298,16 @@ int createType(RepositoryContext& ctx, const char* name);
 // default 254 binds it.
 int createLength(RepositoryContext& ctx, const char* name, int maxLength = 254);
 int createElement(RepositoryContext& ctx, const char* name, int typeId, int lengthId);
-// dtdload registers typeMemberKey() first and writes nothing once errSw is set.
+// Takes the next element identifier for an element written later with
+// createElementWithId (a DTD element met below itself); every identifier,
+// 0 among them, is a real one.
+std::int32_t reserveElementId(RepositoryContext& ctx);
+// createElement under an identifier taken by reserveElementId; the counter
+// stays where it is.
+int createElementWithId(RepositoryContext& ctx, std::int32_t reservedId, const char* name, int typeId,
+                        int lengthId);
+// With typeMemberKeysInLayer, registers typeMemberKey() first and writes
+// nothing once errSw is set.
 void createTypeMember(RepositoryContext& ctx, int typeId, int childId, std::int16_t seqNum,
                       std::int16_t mandatory, std::int16_t repeat, const char* typeName,
                       const char* memberName);
@@ -323,7 +335,7 @@ void findTypeByName(RepositoryContext& ctx, const char* name, int* typeId);
 std::string makeCobolName(const std::string& name);
 std::string makeCName(const std::string& name);
 std::string makeCopyBookName(const std::string& rowName);
-// The type or length name as stored: xsdload turns "-" into "_".
+// The type or length name as stored: "-" becomes "_" with underscoreHyphens.
 std::string componentRowName(const RepositoryContext& ctx, const std::string& name, const char* suffix);
 // The same rules writing into `out`, whose buffer is reused from row to row.
 void cobolNameInto(std::string_view name, std::string& out);

@@ -33,8 +33,8 @@ namespace {
 // the caller's own buffer is bound instead (the run's handle, or a marker
 // beyond the buffers).
 PreparedStatement::Param* slotFor(RepositoryContext& ctx, SQLUSMALLINT number) {
-  if (ctx.current == nullptr || number == 0 || number > ctx.current->params.size()) return nullptr;
-  return &ctx.current->params[number - 1];
+  if (ctx.statements.current == nullptr || number == 0 || number > ctx.statements.current->params.size()) return nullptr;
+  return &ctx.statements.current->params[number - 1];
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ bool bindTextWith(RepositoryContext& ctx, SQLUSMALLINT number, std::string_view 
   char* value = slot != nullptr ? slot->text : const_cast<char*>(text.data());
   if (slot != nullptr) indicator = &slot->indicator;
   const SQLLEN length = slot != nullptr ? static_cast<SQLLEN>(sizeof slot->text) : static_cast<SQLLEN>(text.size() + 1);
-  const SQLRETURN rc = SQLBindParameter(ctx.activeStmt(), number,
+  const SQLRETURN rc = SQLBindParameter(ctx.statements.active(), number,
                                         SQL_PARAM_INPUT,  // input only
                                         SQL_C_CHAR,       // C type
                                         SQL_CHAR,         // SQL type
@@ -86,7 +86,7 @@ bool bindText(RepositoryContext& ctx, SQLUSMALLINT number, std::string_view text
               const char* routine) {
   // The run's own handle reads the indicator at execution: it must outlive
   // this call, and SQL_NTS is the same for every text.
-  return bindTextWith(ctx, number, text, &ctx.ntsIndicator, operation, routine);
+  return bindTextWith(ctx, number, text, &ctx.statements.ntsIndicator, operation, routine);
 }
 
 void bindInt(RepositoryContext& ctx, SQLUSMALLINT number, SQLINTEGER& value, const char* operation,
@@ -96,7 +96,7 @@ void bindInt(RepositoryContext& ctx, SQLUSMALLINT number, SQLINTEGER& value, con
     slot->intValue = value;
     if (slot->kind == 'i') return;
   }
-  const SQLRETURN rc = SQLBindParameter(ctx.activeStmt(), number,
+  const SQLRETURN rc = SQLBindParameter(ctx.statements.active(), number,
                                         SQL_PARAM_INPUT,                               // input only
                                         SQL_C_SLONG,                                   // C type
                                         SQL_INTEGER,                                   // SQL type
@@ -116,7 +116,7 @@ void bindShort(RepositoryContext& ctx, SQLUSMALLINT number, SQLSMALLINT& value, 
     slot->shortValue = value;
     if (slot->kind == 's') return;
   }
-  const SQLRETURN rc = SQLBindParameter(ctx.activeStmt(), number,
+  const SQLRETURN rc = SQLBindParameter(ctx.statements.active(), number,
                                         SQL_PARAM_INPUT,                                // input only
                                         SQL_C_SSHORT,                                   // C type
                                         SQL_SMALLINT,                                   // SQL type
@@ -135,7 +135,7 @@ namespace {
 // spare, and the statement then runs on the run's own handle.
 std::unique_ptr<PreparedStatement> newStatement(RepositoryContext& ctx) {
   auto statement = std::make_unique<PreparedStatement>();
-  if (SQLAllocHandle(SQL_HANDLE_STMT, ctx.dbc.get(), statement->handle.out()) != SQL_SUCCESS) return nullptr;
+  if (SQLAllocHandle(SQL_HANDLE_STMT, ctx.connection.dbc.get(), statement->handle.out()) != SQL_SUCCESS) return nullptr;
   return statement;
 }
 
@@ -143,9 +143,9 @@ std::unique_ptr<PreparedStatement> newStatement(RepositoryContext& ctx) {
 // and prepares `text` on it, reporting the result under `operation`.
 SQLRETURN prepareOn(RepositoryContext& ctx, PreparedStatement* statement, const std::string& text,
                     const char* operation, const char* routine) {
-  ctx.current = statement;
+  ctx.statements.current = statement;
   std::string copy = text;  // SQLPrepare takes a non-const text
-  const SQLRETURN rc = SQLPrepare(ctx.activeStmt(), sqlText(copy), SQL_NTS);
+  const SQLRETURN rc = SQLPrepare(ctx.statements.active(), sqlText(copy), SQL_NTS);
   reportStmtError(ctx, rc, operation, routine);
   return rc;
 }
@@ -156,17 +156,17 @@ SQLRETURN prepare(RepositoryContext& ctx, const std::string& text, const char* o
   // Every statement text of a run comes back with other values, so each is
   // prepared once and keeps its markers bound: preparing and binding again
   // for every row cost more than the row itself.
-  if (auto it = ctx.prepared.find(text); it != ctx.prepared.end()) {
-    ctx.current = it->second.get();
+  if (auto it = ctx.statements.prepared.find(text); it != ctx.statements.prepared.end()) {
+    ctx.statements.current = it->second.get();
     return SQL_SUCCESS;
   }
   std::unique_ptr<PreparedStatement> statement = newStatement(ctx);
   const SQLRETURN rc = prepareOn(ctx, statement.get(), text, operation, routine);
   if (!statement) return rc;
   if (rc == SQL_SUCCESS) {
-    ctx.prepared.emplace(text, std::move(statement));
+    ctx.statements.prepared.emplace(text, std::move(statement));
   } else {
-    ctx.failedPrepare = std::move(statement);
+    ctx.statements.failedPrepare = std::move(statement);
   }
   return rc;
 }
@@ -174,8 +174,8 @@ SQLRETURN prepare(RepositoryContext& ctx, const std::string& text, const char* o
 SQLRETURN executeAndClose(RepositoryContext& ctx, bool allBound, const char* execOperation,
                           const char* closeOperation, const char* routine, bool noRowIsNoData) {
   if (allBound && !ctx.rs.parms.reportOnly) {
-    SQLRETURN rc = SQLExecute(ctx.activeStmt());
-    if (noRowIsNoData) rc = odbc::noRowAsNoData(ctx.activeStmt(), rc);
+    SQLRETURN rc = SQLExecute(ctx.statements.active());
+    if (noRowIsNoData) rc = odbc::noRowAsNoData(ctx.statements.active(), rc);
     reportStmtError(ctx, rc, execOperation, routine);
   }
   const SQLRETURN closeRc = closeStatement(ctx, closeOperation, routine);
@@ -185,27 +185,27 @@ SQLRETURN executeAndClose(RepositoryContext& ctx, bool allBound, const char* exe
 void probeUpdatedRows(RepositoryContext& ctx, std::string probe, const char* execOperation,
                       const char* closeOperation, const char* routine) {
   if (!ctx.rs.parms.reportOnly) return;
-  ctx.current = nullptr;
+  ctx.statements.current = nullptr;
   // The run's handle may still have a marker bound to a dead frame (the
   // duplicate message check closes without unbinding); MariaDB's direct
   // execution would send it along.
-  SQLFreeStmt(ctx.stmt.get(), SQL_RESET_PARAMS);
-  SQLRETURN rc = SQLExecDirect(ctx.stmt.get(), sqlText(probe), SQL_NTS);
+  SQLFreeStmt(ctx.statements.stmt.get(), SQL_RESET_PARAMS);
+  SQLRETURN rc = SQLExecDirect(ctx.statements.stmt.get(), sqlText(probe), SQL_NTS);
   // No row fetched is the writing run's SQL_NO_DATA from its UPDATE.
-  if (rc == SQL_SUCCESS) rc = SQLFetch(ctx.stmt.get());
+  if (rc == SQL_SUCCESS) rc = SQLFetch(ctx.statements.stmt.get());
   reportStmtError(ctx, rc, execOperation, routine);
   closeStatement(ctx, closeOperation, routine);
 }
 
 SQLRETURN closeStatement(RepositoryContext& ctx, const char* operation, const char* routine) {
-  const SQLRETURN rc = SQLFreeStmt(ctx.activeStmt(), SQL_CLOSE);
+  const SQLRETURN rc = SQLFreeStmt(ctx.statements.active(), SQL_CLOSE);
   reportStmtError(ctx, rc, operation, routine);
   // The shared statement's parameters stay bound across a close to buffers
   // of the caller's frame, which dies; a driver that sends every bound
   // parameter with the next statement (MariaDB's direct execution) would
   // read them. Kept statements bind their own buffers and stay bound.
-  if (ctx.current == nullptr) SQLFreeStmt(ctx.stmt.get(), SQL_RESET_PARAMS);
-  ctx.current = nullptr;
+  if (ctx.statements.current == nullptr) SQLFreeStmt(ctx.statements.stmt.get(), SQL_RESET_PARAMS);
+  ctx.statements.current = nullptr;
   return rc;
 }
 

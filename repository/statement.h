@@ -67,14 +67,14 @@ enum class RunText {
 // the prefix, timestamp or project key has changed since.
 template <class Make>
 const std::string& runText(RepositoryContext& ctx, RunText which, Make&& make) {
-  if (ctx.runTexts.empty() || ctx.runTextsProjectKey != ctx.projectKey || ctx.runTextsPrefix != ctx.prefix() ||
-      ctx.runTextsTimestamp != ctx.timestamp) {
-    ctx.runTexts.assign(static_cast<std::size_t>(RunText::Count), std::string());
-    ctx.runTextsProjectKey = ctx.projectKey;
-    ctx.runTextsPrefix = ctx.prefix();
-    ctx.runTextsTimestamp = ctx.timestamp;
+  if (ctx.statements.runTexts.empty() || ctx.statements.runTextsProjectKey != ctx.attempt.projectKey || ctx.statements.runTextsPrefix != ctx.prefix() ||
+      ctx.statements.runTextsTimestamp != ctx.connection.timestamp) {
+    ctx.statements.runTexts.assign(static_cast<std::size_t>(RunText::Count), std::string());
+    ctx.statements.runTextsProjectKey = ctx.attempt.projectKey;
+    ctx.statements.runTextsPrefix = ctx.prefix();
+    ctx.statements.runTextsTimestamp = ctx.connection.timestamp;
   }
-  std::string& text = ctx.runTexts[static_cast<std::size_t>(which)];
+  std::string& text = ctx.statements.runTexts[static_cast<std::size_t>(which)];
   if (text.empty()) text = make();
   return text;
 }
@@ -125,9 +125,7 @@ inline std::int32_t nextAfter(std::int32_t value) {
 void noteUnwrittenElement(RepositoryContext& ctx, std::string_view name, int id, int typeId, int lengthId);
 void noteUnwrittenType(RepositoryContext& ctx, std::string_view rowName, int id);
 
-// Whether the connected server is MariaDB (or MySQL).
-bool isMariadb(RepositoryContext& ctx);
-// Sets ctx.nameColumns for the connected database and the table prefix.
+// Sets ctx.attempt.nameColumns for the connected database and the table prefix.
 void findNameColumns(RepositoryContext& ctx);
 
 // The decimal text of `value` in `buf`, as a view of it.

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "clock/run_timestamp.h"
+#include "odbc/name_columns.h"
 #include "odbc/short_value.h"
 
 namespace create {
@@ -106,7 +107,8 @@ CreateStatus findExistingSet(CreateRun& run) {
   char sql[kSqlSize];
   // The comparison the importers and setpurge find a set by, so that they
   // can never take the new set for an old one.
-  std::snprintf(sql, sizeof sql, "SELECT PROJECT_KEY FROM %sPROJECT AS S WHERE RTRIM(S.NAME) = ?", prefix);
+  const odbc::NameColumns names = odbc::findNameColumns(run.dbc.get(), run.args.tablePrefix);
+  std::snprintf(sql, sizeof sql, "SELECT PROJECT_KEY FROM %sPROJECT AS S WHERE %s = ?", prefix, names.project);
   SQLLEN nameInd = SQL_NTS;
   SQLRETURN rc = bindSetName(run, nameInd);
   reportStmtError(run, rc, "SQLBindParameter1", "findExistingSet");

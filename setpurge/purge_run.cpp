@@ -6,6 +6,7 @@
 #include <string>
 
 #include "odbc/dbms.h"
+#include "odbc/name_columns.h"
 #include "odbc/row_count.h"
 
 namespace purge {
@@ -84,8 +85,10 @@ int getKELInfo(PurgeRun& run) {
   run.out.print("Looking for message set %s in %sPROJECT table\n", run.args.messageSet.c_str(),
                 run.args.tablePrefix.c_str());
   char sql[kSqlSize];
-  std::snprintf(sql, sizeof sql, "SELECT PROJECT_KEY, NEXT_ID FROM %sPROJECT AS S WHERE RTRIM(S.NAME) = ?",
-                run.args.tablePrefix.c_str());
+  // The importers' name rule, so that the set purged is the one they write.
+  const odbc::NameColumns names = odbc::findNameColumns(run.dbc.get(), run.args.tablePrefix);
+  std::snprintf(sql, sizeof sql, "SELECT PROJECT_KEY, NEXT_ID FROM %sPROJECT AS S WHERE %s = ?",
+                run.args.tablePrefix.c_str(), names.project);
 
   SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, run.dbc.get(), run.stmt.out());
   reportStmtError(run, rc, "SQLAllocHandle", "getKELInfo");

@@ -127,7 +127,7 @@ void createAttributes(XsdRun& run) {
   for (int i = 1; i <= run.model.attributeCount(); ++i) {
     if (run.rs.errSw) return;
     const char* attrName = nameText(run, run.model.attributes[i].name);
-    elementName.assign(run.rs.parms.insertAttrs ? "(XML.attr)" : "").append(attrName);
+    elementName.assign(run.rs.parms.insertAttrs ? rows::kAttributeMark : "").append(attrName);
     findExistingAttr(run, i, elementName, firstWithId);
     AttributeEntry& a = run.model.attributes[i];
     if (a.kelId == 0) {
@@ -164,7 +164,7 @@ void createMembers(XsdRun& run) {
       const Indicators ind = indicatorsOf(run, m.typeEntries[k]);
       repo::createTypeMember(run.repo, type.kelId, a.kelId, static_cast<std::int16_t>(seq), ind.mandatory,
                              ind.repeat, typeName, attrName);
-      repo::createMemberAttr(run.repo, run.repo.nextMbrAttr, type.kelId, a.kelId);
+      repo::createMemberAttr(run.repo, run.repo.attempt.nextMbrAttr, type.kelId, a.kelId);
     }
     // Unlike the attribute chain, the element chain is followed to its end.
     for (int k = type.firstElem; k != 0 && fits; k = m.typeEntries[k].next, ++seq) {
@@ -180,7 +180,7 @@ void createMembers(XsdRun& run) {
       const Indicators ind = indicatorsOf(run, m.typeEntries[k]);
       repo::createTypeMember(run.repo, type.kelId, e.kelId, static_cast<std::int16_t>(seq), ind.mandatory,
                              ind.repeat, typeName, elemName);
-      if (e.kelTyp == 0) repo::createMemberAttr(run.repo, run.repo.nextMbrAttr, type.kelId, e.kelId);
+      if (e.kelTyp == 0) repo::createMemberAttr(run.repo, run.repo.attempt.nextMbrAttr, type.kelId, e.kelId);
     }
   }
 }
@@ -188,7 +188,7 @@ void createMembers(XsdRun& run) {
 }  // namespace
 
 int findOrAddMemberKey(XsdRun& run, const std::string& key) {
-  repo::KeyRegister& reg = run.repo.typeMemberKeys;
+  repo::KeyRegister& reg = run.repo.attempt.typeMemberKeys;
   if (reg.contains(key)) return 1;
   reg.add(key);
   return 0;
@@ -221,7 +221,7 @@ void createKELitems(XsdRun& run) {
 void buildKELdata(XsdRun& run, int msgType) {
   const bool trace = run.rs.parms.trace;
   if (trace) run.rs.con.print("==> buildKELdata: msgType=%d\n", msgType);
-  const std::string rowName = run.rs.parms.messageName + "_MSG";
+  const std::string rowName = run.rs.parms.messageName + rows::kMessageSuffix;
   const int msgId = repo::createMessage(run.repo, rowName.c_str(), msgType);
   if (!run.rs.errSw) repo::updateNextElementId(run.repo);
   if (!run.rs.errSw) repo::updateParserType(run.repo);

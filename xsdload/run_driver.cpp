@@ -97,7 +97,7 @@ int buildMessageType(XsdRun& run, int rootId) {
   tags[c].minOccurs = 1;
   tags[c].maxOccurs = 1;
   tags[c].parent = 1;
-  tags[c].name = name(rs.parms.rootElement + "_MSG");
+  tags[c].name = name(rs.parms.rootElement + rows::kMessageSuffix);
 
   const int s = run.xml.appendTag();
   tags[s].tagName = name("xsd:sequence");
@@ -253,7 +253,7 @@ class XsdSteps : public common::ImportSteps {
     run_.model = SchemaModel();
     return 0;
   }
-  void printSummary() override { xsd::printSummary(run_.rs.con, run_.rs.parms, run_.repo.counters); }
+  void printSummary() override { xsd::printSummary(run_.rs.con, run_.rs.parms, run_.repo.attempt.counters); }
   void releaseStorage() override { xsd::releaseStorage(run_); }
 
  private:
@@ -262,21 +262,9 @@ class XsdSteps : public common::ImportSteps {
 
 }  // namespace
 
-common::ImporterDescription importerDescription() {
-  common::ImporterDescription d;
-  d.program = "xsdload";
-  d.banner = std::string("XML schema Import Utility V1.00 for TAVU (") + MR_BUILD_DATE + ")";
-  d.usageVersionLine = "\nxsdload V1.01\n";
-  d.showNamesText = "schema names";
-  d.showNamesFlag = &common::RunParameters::showSchema;
-  d.noSourceFileMessage = "No schema file names found in parameters file\n";
-  d.credentialCheck = common::CredentialCheck::LikeParametersFile;
-  return d;
-}
-
 int runXsdload(XsdRun& run, int argc, char** argv) {
   XsdSteps steps(run);
-  return common::runImport(importerDescription(), steps, run.rs, run.repo, argc, argv);
+  return common::runImport(steps, run.rs, run.repo, argc, argv);
 }
 
 }  // namespace xsd

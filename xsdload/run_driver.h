@@ -46,9 +46,6 @@ static_assert(static_cast<int>(ExitStatus::ParamsFileErrors) == static_cast<int>
 static_assert(static_cast<int>(ExitStatus::NoSchemaFile) == static_cast<int>(common::FrameStatus::NoSourceFile));
 static_assert(static_cast<int>(ExitStatus::RolledBack) == static_cast<int>(common::FrameStatus::RolledBack));
 
-// What sets xsdload apart inside the import frame.
-common::ImporterDescription importerDescription();
-
 // Appends the synthetic message type around root element `rootId` to the
 // XML Tags Table and returns the xmlId of its complexType row.
 int buildMessageType(XsdRun& run, int rootId);

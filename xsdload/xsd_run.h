@@ -4,12 +4,13 @@
 #include "repository.h"
 #include "run_state.h"
 #include "schema_model.h"
+#include "xsd_rules.h"
 #include "xml_tag.h"
 
 namespace xsd {
 
 struct XsdRun {
-  explicit XsdRun(console::Console& c) : rs(c, common::ImporterForm::Xsd), repo(rs) {}
+  explicit XsdRun(console::Console& c) : rs(c, importerRules()), repo(rs) {}
 
   common::RunState rs;
   XmlTables xml;

@@ -23,7 +23,7 @@ constexpr std::string_view kSwitchLetters = "voirtd";
 
 int status(FrameStatus s) { return static_cast<int>(s); }
 
-void printUsage(const ImporterDescription& d, console::Console& con, const char* program) {
+void printUsage(const ImporterRules& d, console::Console& con, const char* program) {
   con.print("%s", d.usageVersionLine);
   con.print("\nCommand usage is:\n\n");
   con.print("  %s parameters-file-name {DB_Userid {DB_Password}} {-r} {-v} {-t} {-d}\n\n", program);
@@ -40,7 +40,7 @@ void printUsage(const ImporterDescription& d, console::Console& con, const char*
 
 // The command-line user and password over DB_USER and DB_PW, when given;
 // false when one is refused (the message is printed).
-bool applyCredentials(const ImporterDescription& d, RunState& rs, const CommandLine& cl) {
+bool applyCredentials(const ImporterRules& d, RunState& rs, const CommandLine& cl) {
   if (d.credentialCheck == CredentialCheck::LikeParametersFile) {
     const bool userOk = applyCommandLineCredential(rs, false, cl.user);
     const bool passwordOk = applyCommandLineCredential(rs, true, cl.password);
@@ -62,7 +62,7 @@ bool applyCredentials(const ImporterDescription& d, RunState& rs, const CommandL
 
 // The parameters file and what the run takes from it before connecting; 0
 // when the run goes on.
-int readParameters(const ImporterDescription& d, RunState& rs, const CommandLine& cl) {
+int readParameters(const ImporterRules& d, RunState& rs, const CommandLine& cl) {
   console::Console& con = rs.con;
   RunParameters& parms = rs.parms;
   con.print("Processing parameters file %s\n", cl.paramsPath.c_str());
@@ -96,8 +96,8 @@ int readParameters(const ImporterDescription& d, RunState& rs, const CommandLine
 
 }  // namespace
 
-bool readCommandLine(const ImporterDescription& d, RunState& rs, int argc, const char* const* argv,
-                     CommandLine& cl) {
+bool readCommandLine(RunState& rs, int argc, const char* const* argv, CommandLine& cl) {
+  const ImporterRules& d = rs.rules;
   RunParameters& parms = rs.parms;
   int positional = 0;
   for (int i = 1; i < argc; ++i) {
@@ -126,8 +126,8 @@ bool readCommandLine(const ImporterDescription& d, RunState& rs, int argc, const
   return p.empty() || p[0] == '?' || (p.size() > 1 && p[1] == '?');
 }
 
-int runImport(const ImporterDescription& d, ImportSteps& steps, RunState& rs, repo::RepositoryContext& ctx,
-              int argc, const char* const* argv) {
+int runImport(ImportSteps& steps, RunState& rs, repo::RepositoryContext& ctx, int argc, const char* const* argv) {
+  const ImporterRules& d = rs.rules;
   console::Console& con = rs.con;
   RunParameters& parms = rs.parms;
 
@@ -136,11 +136,11 @@ int runImport(const ImporterDescription& d, ImportSteps& steps, RunState& rs, re
   if (switches == cli::SwitchScan::Version) return status(FrameStatus::Completed);
   if (const int rc = steps.makeTables(); rc != 0) return rc;
 
-  ctx.timestamp = formatRunTimestamp(std::time(nullptr));
-  con.print("Execution date and time %s\n", ctx.timestamp.c_str());
+  ctx.connection.timestamp = formatRunTimestamp(std::time(nullptr));
+  con.print("Execution date and time %s\n", ctx.connection.timestamp.c_str());
 
   CommandLine cl;
-  const bool usageAsked = readCommandLine(d, rs, argc, argv, cl);
+  const bool usageAsked = readCommandLine(rs, argc, argv, cl);
   // The usage comes before the parameters file is read: nothing of a
   // command with a mistyped switch may reach the repository.
   if (switches != cli::SwitchScan::Run || usageAsked) {
@@ -149,7 +149,7 @@ int runImport(const ImporterDescription& d, ImportSteps& steps, RunState& rs, re
   }
   if (const int rc = readParameters(d, rs, cl); rc != 0) return rc;
 
-  ctx.tablePrefix = parms.tableSchema;
+  ctx.connection.tablePrefix = parms.tableSchema;
   const int connectRc = repo::connectToKEL(ctx, parms.kelDb.c_str(), parms.dbUser.c_str(),
                                            parms.dbPassword.c_str());
   if (connectRc != 0) return connectRc;

@@ -1,7 +1,7 @@
 // The frame both importers run in: banner, command line, run timestamp,
 // parameters file, credentials, connection, the attempts of the import with
 // their retries, and the end of the run. What sets one importer apart is a
-// field of its ImporterDescription or one of its ImportSteps.
+// field of its ImporterRules (the import frame part) or one of its ImportSteps.
 #pragma once
 
 #include <cstddef>
@@ -21,38 +21,6 @@ enum class FrameStatus : int {
   ParamsFileErrors = 200,    // also a refused command-line user or password
   NoSourceFile = 101,
   RolledBack = 120,          // the transaction ended with errors
-};
-
-// How a command-line user or password longer than DB_USER / DB_PW hold is
-// refused. The two wordings differ by history, not by need: each importer
-// keeps the one its users know, and its run-driver tests fix it. Merging
-// them changes a message of one importer.
-enum class CredentialCheck {
-  // Each value on its own, in the parameters file's "too long" words
-  // (DB_USER / DB_PW, the password masked), then a blank line (xsdload).
-  LikeParametersFile,
-  // One line naming both values (dtdload).
-  OneLine,
-};
-
-// Everything in which the frame treats the two importers differently.
-struct ImporterDescription {
-  // The program named in the usage text when argv[0] is missing.
-  const char* program = "";
-  // The first line of the run, build date included (no newline).
-  std::string banner;
-  // The usage text's first line: "\n<program> V<version>\n".
-  const char* usageVersionLine = "";
-  // What -d shows, as the usage text names it ("schema names", "DTD names").
-  const char* showNamesText = "";
-  // The flag that -d sets: the importer's diagnostic reports read it.
-  bool RunParameters::*showNamesFlag = nullptr;
-  // Printed when the parameters file names no source file.
-  const char* noSourceFileMessage = "";
-  // dtdload stores MESSAGENAME in a 127-character column and refuses a root
-  // name longer than that as the message name; 0 takes the root name as it is.
-  std::size_t maxMessageNameFromRoot = 0;
-  CredentialCheck credentialCheck = CredentialCheck::LikeParametersFile;
 };
 
 // The positional command-line values.
@@ -90,11 +58,9 @@ class ImportSteps {
 
 // Applies the switches to rs.parms and collects the positional values (each
 // cut to 511 characters). True when the usage text is called for.
-bool readCommandLine(const ImporterDescription& d, RunState& rs, int argc, const char* const* argv,
-                     CommandLine& cl);
+bool readCommandLine(RunState& rs, int argc, const char* const* argv, CommandLine& cl);
 
 // The whole run; returns the exit status.
-int runImport(const ImporterDescription& d, ImportSteps& steps, RunState& rs, repo::RepositoryContext& ctx,
-              int argc, const char* const* argv);
+int runImport(ImportSteps& steps, RunState& rs, repo::RepositoryContext& ctx, int argc, const char* const* argv);
 
 }  // namespace common

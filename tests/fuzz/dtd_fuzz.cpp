@@ -104,7 +104,7 @@ void walk(dtd::DtdRun& run) {
   rs.parms.reportOnly = true;
   rs.parms.messageSet = "DEMO";
   rs.parms.messageName = "fuzz";
-  run.repo.timestamp = "2026-01-01-00.00.00";
+  run.repo.connection.timestamp = "2026-01-01-00.00.00";
   if (repo::connectToKEL(run.repo, kWalkDataSource, "fuzz", "fuzz") != 0) return;
   if (repo::getKELInfo(run.repo) == 0 && rs.errSw == 0) dtd::buildMessage(run, 0);
   repo::endTransaction(run.repo);

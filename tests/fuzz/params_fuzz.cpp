@@ -8,6 +8,8 @@
 #include "fuzz_support.h"
 #include "params_file.h"
 #include "run_state.h"
+#include "xsd_rules.h"
+#include "dtd_rules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::privateFolder();
@@ -16,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!listedFiles) return 0;
   if (!fuzz::writeFile("parms", std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
 
-  for (common::ImporterForm form : {common::ImporterForm::Xsd, common::ImporterForm::Dtd}) {
+  for (common::ImporterRules form : {xsd::importerRules(), dtd::importerRules()}) {
     fuzz::NullStream out;
     console::Console con(out.get(), false);
     common::RunState rs(con, form);

@@ -9,6 +9,7 @@
 #include "captured_console.h"
 #include "console/console.h"
 #include "run_state.h"
+#include "xsd_rules.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST(NameTable, HundredThousandNamesFillQuickly) {
 
 TEST(NameTable, InsertNameTracesWhenTraceIsOn) {
   console::CapturedConsole cap;
-  common::RunState rs(cap.console(), common::ImporterForm::Xsd);
+  common::RunState rs(cap.console(), xsd::importerRules());
   common::insertName(rs, "quiet");
   EXPECT_EQ(cap.text(), "");
   rs.parms.trace = true;

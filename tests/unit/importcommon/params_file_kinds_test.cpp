@@ -16,10 +16,11 @@
 #include "params_file.h"
 #include "run_state.h"
 #include "temp_folder.h"
+#include "xsd_rules.h"
+#include "dtd_rules.h"
 
 namespace {
 
-using common::ImporterForm;
 using common::RunState;
 
 constexpr const char* kCannotOpen = "***** Error opening parameters file *****\n***** Using default parameters *****\n";
@@ -44,7 +45,7 @@ ssize_t readThenFail(void* cookie, char* buf, std::size_t size) {
 }
 
 TEST(ParametersFileKinds, ReadErrorPartWayIsCannotOpen) {
-  for (ImporterForm form : {ImporterForm::Xsd, ImporterForm::Dtd}) {
+  for (const common::ImporterRules& form : {xsd::importerRules(), dtd::importerRules()}) {
     console::CapturedConsole cap;
     RunState rs(cap.console(), form);
     FailingSource source{"KEL_DB=REPO\nMESSAGESET=DEMO\n"};
@@ -89,7 +90,7 @@ TEST(ParametersFileKinds, OnlyARegularFileIsRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
     console::CapturedConsole cap;
-    RunState rs(cap.console(), ImporterForm::Xsd);
+    RunState rs(cap.console(), xsd::importerRules());
     EXPECT_EQ(common::readParametersFile(rs, c.path.c_str()), c.result);
     EXPECT_EQ(cap.text(), c.result == 3 ? kCannotOpen : "");
   }

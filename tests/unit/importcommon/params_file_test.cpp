@@ -10,10 +10,11 @@
 #include "console/console.h"
 #include "run_state.h"
 #include "temp_folder.h"
+#include "xsd_rules.h"
+#include "dtd_rules.h"
 
 namespace {
 
-using common::ImporterForm;
 using common::RunState;
 
 const std::string kData = std::string(MR_TEST_DATA) + "/importcommon";
@@ -100,7 +101,7 @@ struct Case {
   int errSw;
 };
 
-void runCases(ImporterForm form, const Case* begin, const Case* end) {
+void runCases(const common::ImporterRules& form, const Case* begin, const Case* end) {
   for (const Case* c = begin; c != end; ++c) {
     SCOPED_TRACE(c->note);
     console::CapturedConsole cap;
@@ -206,7 +207,7 @@ TEST(ParametersFile, XsdForm) {
       {"file locations", "[FILELOCATION]\nhttp://a/b.xsd local/b.xsd\n\"x.xsd\"y.xsd\n", "",
        "loc=[http://a/b.xsd|local/b.xsd] loc=[x.xsd|y.xsd]", 0},
   };
-  runCases(ImporterForm::Xsd, std::begin(cases), std::end(cases));
+  runCases(xsd::importerRules(), std::begin(cases), std::end(cases));
 }
 
 TEST(ParametersFile, DtdForm) {
@@ -255,11 +256,11 @@ TEST(ParametersFile, DtdForm) {
        "urn:x p\nKEL_DB=X\n",
        "", "kelDb=[X] file(23)=[@D@/one_element.dtd]", 0},
   };
-  runCases(ImporterForm::Dtd, std::begin(cases), std::end(cases));
+  runCases(dtd::importerRules(), std::begin(cases), std::end(cases));
 }
 
 TEST(ParametersFile, MissingFileReportsAndReturns3) {
-  for (ImporterForm form : {ImporterForm::Xsd, ImporterForm::Dtd}) {
+  for (const common::ImporterRules& form : {xsd::importerRules(), dtd::importerRules()}) {
     console::CapturedConsole cap;
     RunState rs(cap.console(), form);
     EXPECT_EQ(common::readParametersFile(rs, (kData + "/no_such_parms.txt").c_str()), 3);
@@ -296,7 +297,7 @@ TEST(ParametersFile, PasswordIsMasked) {
        "***** unrecognized parameter SE, value cret\n",
        "", 1},
   };
-  runCases(ImporterForm::Xsd, std::begin(xsd), std::end(xsd));
+  runCases(xsd::importerRules(), std::begin(xsd), std::end(xsd));
   const Case dtd[] = {
       {"trace lines", "TRACE=Y\nDB_PW = \"secret\"\n",
        "==> evaluateParm returned 1\n"
@@ -307,12 +308,12 @@ TEST(ParametersFile, PasswordIsMasked) {
       {"rest of a long password line", "db_pw x=@502s@se=cret\n",
        "Database password parameter (DB_PW) too long '********'", "", 1},
   };
-  runCases(ImporterForm::Dtd, std::begin(dtd), std::end(dtd));
+  runCases(dtd::importerRules(), std::begin(dtd), std::end(dtd));
 }
 
 TEST(ParametersFile, CommandLineCredentials) {
   console::CapturedConsole cap;
-  RunState rs(cap.console(), ImporterForm::Xsd);
+  RunState rs(cap.console(), xsd::importerRules());
   rs.parms.dbUser = "fileUser";
   EXPECT_TRUE(common::applyCommandLineCredential(rs, false, ""));
   EXPECT_EQ(rs.parms.dbUser, "fileUser");

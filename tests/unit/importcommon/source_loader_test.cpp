@@ -14,10 +14,11 @@
 #include "run_state.h"
 #include "temp_folder.h"
 #include "text_utils.h"
+#include "xsd_rules.h"
+#include "dtd_rules.h"
 
 namespace {
 
-using common::ImporterForm;
 using common::LoadStatus;
 using common::RunState;
 
@@ -37,7 +38,7 @@ struct Result {
   int errSw;
 };
 
-Result run(ImporterForm form, void (*step)(RunState&, char*), const std::string& input) {
+Result run(const common::ImporterRules& form, void (*step)(RunState&, char*), const std::string& input) {
   console::CapturedConsole cap;
   RunState rs(cap.console(), form);
   auto buf = exactCopy(input);
@@ -68,7 +69,7 @@ TEST(Preprocessing, RemoveComments) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
-    const Result r = run(ImporterForm::Xsd, common::removeComments, c.input);
+    const Result r = run(xsd::importerRules(), common::removeComments, c.input);
     EXPECT_EQ(r.text, c.text);
     EXPECT_EQ(r.output, c.output);
     EXPECT_EQ(r.errSw, c.errSw);
@@ -78,7 +79,7 @@ TEST(Preprocessing, RemoveComments) {
 // Kept: with errSw already set nothing is copied, so the text is cut at its start.
 TEST(Preprocessing, RemoveCommentsWithErrorSetCutsAtStart) {
   console::CapturedConsole cap;
-  RunState rs(cap.console(), ImporterForm::Xsd);
+  RunState rs(cap.console(), xsd::importerRules());
   rs.errSw = 1;
   auto buf = exactCopy("abc");
   common::removeComments(rs, buf.get());
@@ -113,7 +114,7 @@ TEST(Preprocessing, ReplaceParamsXsd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
-    const Result r = run(ImporterForm::Xsd, common::replaceParams, c.input);
+    const Result r = run(xsd::importerRules(), common::replaceParams, c.input);
     EXPECT_EQ(r.text, c.text);
     EXPECT_EQ(r.output, c.output);
     EXPECT_EQ(r.errSw, c.errSw);
@@ -131,7 +132,7 @@ TEST(Preprocessing, ReplaceParamsDtd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
-    const Result r = run(ImporterForm::Dtd, common::replaceParams, c.input);
+    const Result r = run(dtd::importerRules(), common::replaceParams, c.input);
     EXPECT_EQ(r.text, c.text);
     EXPECT_EQ(r.output, c.output);
     EXPECT_EQ(r.errSw, c.errSw);
@@ -140,7 +141,7 @@ TEST(Preprocessing, ReplaceParamsDtd) {
 
 TEST(Preprocessing, TraceLines) {
   console::CapturedConsole cap;
-  RunState rs(cap.console(), ImporterForm::Xsd);
+  RunState rs(cap.console(), xsd::importerRules());
   rs.parms.trace = true;
   auto buf = exactCopy("<!--c-->&lt;\n\n");
   common::removeComments(rs, buf.get());
@@ -155,7 +156,7 @@ TEST(Preprocessing, TraceLines) {
 
   // The dtdload form has no trace lines.
   console::CapturedConsole quiet;
-  RunState dtd(quiet.console(), ImporterForm::Dtd);
+  RunState dtd(quiet.console(), dtd::importerRules());
   dtd.parms.trace = true;
   common::replaceParams(dtd, buf.get());
   EXPECT_EQ(quiet.text(), "");
@@ -196,7 +197,7 @@ TEST(TagHelpers, EveryPrefixStopsAtTheEnd) {
     for (std::size_t n = 0; n <= sample.size(); ++n) {
       const std::string prefix = sample.substr(0, n);
       SCOPED_TRACE(prefix);
-      for (ImporterForm form : {ImporterForm::Xsd, ImporterForm::Dtd}) {
+      for (const common::ImporterRules& form : {xsd::importerRules(), dtd::importerRules()}) {
         run(form, common::replaceParams, prefix);
         run(form, common::removeComments, prefix);
       }
@@ -209,11 +210,11 @@ TEST(TagHelpers, EveryPrefixStopsAtTheEnd) {
     }
   }
   // The results at the interesting lengths.
-  EXPECT_EQ(run(ImporterForm::Xsd, common::removeComments, "<!-- x --").errSw, 1);
-  EXPECT_EQ(run(ImporterForm::Xsd, common::removeComments, "<!-").text, "<!-");
-  EXPECT_EQ(run(ImporterForm::Xsd, common::replaceParams, "&amp").output,
+  EXPECT_EQ(run(xsd::importerRules(), common::removeComments, "<!-- x --").errSw, 1);
+  EXPECT_EQ(run(xsd::importerRules(), common::removeComments, "<!-").text, "<!-");
+  EXPECT_EQ(run(xsd::importerRules(), common::replaceParams, "&amp").output,
             "Escape character without termination found amp\n");
-  EXPECT_EQ(run(ImporterForm::Xsd, common::replaceParams, "&").output,
+  EXPECT_EQ(run(xsd::importerRules(), common::replaceParams, "&").output,
             "Escape character without termination found \n");
 }
 
@@ -221,7 +222,7 @@ TEST(TagHelpers, EveryPrefixStopsAtTheEnd) {
 struct Loader : testing::Test {
   testsupport::TempFolder tmp;
   console::CapturedConsole cap;
-  RunState rs{cap.console(), ImporterForm::Xsd};
+  RunState rs{cap.console(), xsd::importerRules()};
 
   void list(std::initializer_list<std::string> files) {
     for (const std::string& f : files) common::addFileToList(rs, (f[0] == '/' ? f : kData + "/" + f).c_str());
@@ -306,7 +307,7 @@ TEST_F(Loader, FileThatGrewIsReadToItsRecordedSize) {
 }
 
 TEST_F(Loader, DtdFilesShareOneBuffer) {
-  rs.form = ImporterForm::Dtd;
+  rs.rules = dtd::importerRules();
   list({"one_element.dtd", "second_element.dtd"});
   common::SourceText buffer;
   char* text = nullptr;
@@ -319,7 +320,7 @@ TEST_F(Loader, DtdFilesShareOneBuffer) {
 }
 
 TEST_F(Loader, DtdShrunkFileLeavesNoGap) {
-  rs.form = ImporterForm::Dtd;
+  rs.rules = dtd::importerRules();
   const std::string path = tmp.file("loader_shrunk.dtd");
   std::FILE* f = std::fopen(path.c_str(), "wb");
   std::fputs("<!ELEMENT long EMPTY>", f);
@@ -335,7 +336,7 @@ TEST_F(Loader, DtdShrunkFileLeavesNoGap) {
 }
 
 TEST_F(Loader, DtdErrors) {
-  rs.form = ImporterForm::Dtd;
+  rs.rules = dtd::importerRules();
   list({"one_element.dtd"});
   common::SourceText buffer;
   char* text = nullptr;
@@ -372,7 +373,7 @@ TEST(Preprocessing, LinesSurviveCommentsReferencesAndFolding) {
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.note);
     console::CapturedConsole cap;
-    RunState rs(cap.console(), ImporterForm::Xsd);
+    RunState rs(cap.console(), xsd::importerRules());
     common::SourceText text;
     ASSERT_TRUE(text.allocate(c.input.size(), 32));
     std::memcpy(text.data(), c.input.data(), c.input.size());

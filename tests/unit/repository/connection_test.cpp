@@ -6,6 +6,8 @@
 
 #include "test_repository.h"
 #include "captured_console.h"
+#include "xsd_rules.h"
+#include "dtd_rules.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ TEST_P(ConnectionTest, ConnectsWithTheMaskedPassword) {
                        "Connection successful " + dsn() + "\n");
   EXPECT_EQ(rs.errSw, 0);
   SQLUINTEGER autocommit = 1;
-  SQLGetConnectAttr(ctx.dbc.get(), SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr);
+  SQLGetConnectAttr(ctx.connection.dbc.get(), SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr);
   EXPECT_EQ(autocommit, SQL_AUTOCOMMIT_OFF);
 }
 
@@ -48,7 +50,7 @@ SQLRETURN diagFails(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLSMALLINT, SQLPOINTER
 }
 
 TEST_P(ConnectionTest, ConnectWithInfoIsAFailure) {
-  ctx.api.connect = &connectWithInfo;
+  ctx.connection.api.connect = &connectWithInfo;
   EXPECT_EQ(repo::connectToKEL(ctx, dsn(), rs.parms.dbUser.c_str(), password().c_str()), 1);
   EXPECT_NE(out().find("*****Database error 1 during SQLConnect in routine connectToKEL SQLSTATE"),
             std::string::npos);
@@ -61,7 +63,7 @@ TEST_P(ConnectionTest, ConnectWithInfoIsAFailure) {
 }
 
 TEST_F(SqliteConnectionTest, UnreadableStateStillPrintsTheErrorLine) {
-  ctx.api.getDiagField = &diagFails;
+  ctx.connection.api.getDiagField = &diagFails;
   EXPECT_EQ(repo::connectToKEL(ctx, "no_such_dsn", "u", "p"), -1);
   EXPECT_EQ(out(),
             "Connecting to database no_such_dsn using u pw ********\n"
@@ -73,7 +75,7 @@ TEST_F(SqliteConnectionTest, UnreadableStateStillPrintsTheErrorLine) {
 }
 
 TEST_F(SqliteConnectionTest, ReportIgnoresSuccessOnly) {
-  ctx.api.getDiagField = &diagFails;
+  ctx.connection.api.getDiagField = &diagFails;
   for (const SQLRETURN rc : {SQL_SUCCESS_WITH_INFO, SQL_NO_DATA, SQL_ERROR, SQL_INVALID_HANDLE}) {
     rs.errSw = 0;
     mark();
@@ -100,13 +102,13 @@ TEST_P(ConnectionTest, CommitKeepsTheRows) {
   EXPECT_EQ(out(), "");
   EXPECT_EQ(rs.errSw, 0);
   EXPECT_EQ(committedRows("SELECT NAME FROM M_TYPE"), (repotest::Rows{{"T1_TYPE"}}));
-  EXPECT_EQ(ctx.dbc.get(), nullptr);
-  EXPECT_EQ(ctx.env.get(), nullptr);
+  EXPECT_EQ(ctx.connection.dbc.get(), nullptr);
+  EXPECT_EQ(ctx.connection.env.get(), nullptr);
 }
 
 struct EndCase {
   const char* note;
-  common::ImporterForm form;
+  common::ImporterRules form;
   bool reportOnly;
   int errSw;
   const char* expected;
@@ -114,11 +116,11 @@ struct EndCase {
 
 TEST_P(ConnectionTest, RollbackLeavesNoRowAndSaysWhy) {
   const EndCase cases[] = {
-      {"errors", common::ImporterForm::Xsd, false, 1,
+      {"errors", xsd::importerRules(), false, 1,
        "***** Errors were detected updating the KEL database\n***** Database changes have been rolled back\n"},
-      {"errors win over report only", common::ImporterForm::Xsd, true, 1,
+      {"errors win over report only", xsd::importerRules(), true, 1,
        "***** Errors were detected updating the KEL database\n***** Database changes have been rolled back\n"},
-      {"report only", common::ImporterForm::Dtd, true, 0,
+      {"report only", dtd::importerRules(), true, 0,
        "***** Report only switch was selected\n***** Database has not been changed\n"},
   };
   for (const EndCase& k : cases) {
@@ -130,7 +132,7 @@ TEST_P(ConnectionTest, RollbackLeavesNoRowAndSaysWhy) {
     r.parms.reportOnly = k.reportOnly;
     {
       repo::RepositoryContext x(r);
-      x.timestamp = repotest::kStamp;
+      x.connection.timestamp = repotest::kStamp;
       ASSERT_EQ(repo::connectToKEL(x, dsn(), r.parms.dbUser.c_str(), password().c_str()), 0);
       ASSERT_EQ(repo::getKELInfo(x), 0);
       writeOneType(x);
@@ -159,18 +161,18 @@ TEST_F(SqliteConnectionTest, FailedCommitIsReportedAndTheConnectionStillCloses) 
             std::string::npos)
       << out();
   EXPECT_EQ(rs.errSw, 1);
-  EXPECT_EQ(ctx.dbc.get(), nullptr);
+  EXPECT_EQ(ctx.connection.dbc.get(), nullptr);
 }
 
 TEST_P(ConnectionTest, AbandonedRunIsNeitherCommittedNorReported) {
   {
     console::CapturedConsole c;
-    common::RunState r(c.console(), common::ImporterForm::Xsd);
+    common::RunState r(c.console(), xsd::importerRules());
     r.parms = rs.parms;
     std::size_t before = 0;
     {
       repo::RepositoryContext x(r);
-      x.timestamp = repotest::kStamp;
+      x.connection.timestamp = repotest::kStamp;
       ASSERT_EQ(repo::connectToKEL(x, dsn(), r.parms.dbUser.c_str(), password().c_str()), 0);
       ASSERT_EQ(repo::getKELInfo(x), 0);
       writeOneType(x);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "test_repository.h"
+#include "dtd_rules.h"
 
 namespace {
 
@@ -32,10 +33,10 @@ TEST_P(ContextTest, ReadsTheSetAndItsCountersWithTraceAndVerbose) {
             "KEL info gathered for MessageSet DEMO id 101 NextElementID 1000 nextAttrId 2 nextMbrAttr 1\n"
             "<== getKELInfo returned 0 errSw 0\n");
   EXPECT_EQ(rs.errSw, 0);
-  EXPECT_EQ(ctx.projectKey, 101);
-  EXPECT_EQ(ctx.nextElementId, 1000);
-  EXPECT_EQ(ctx.nextAttrId, 2);   // the seed's Parser row has ATTR_ID 1
-  EXPECT_EQ(ctx.nextMbrAttr, 1);  // no member attributes: MAX is NULL
+  EXPECT_EQ(ctx.attempt.projectKey, 101);
+  EXPECT_EQ(ctx.attempt.nextElementId, 1000);
+  EXPECT_EQ(ctx.attempt.nextAttrId, 2);   // the seed's Parser row has ATTR_ID 1
+  EXPECT_EQ(ctx.attempt.nextMbrAttr, 1);  // no member attributes: MAX is NULL
 }
 
 TEST_P(ContextTest, CountersStartAfterTheSetsOwnRowsOnly) {
@@ -45,12 +46,12 @@ TEST_P(ContextTest, CountersStartAfterTheSetsOwnRowsOnly) {
   seed("INSERT INTO M_ATTRIBUTE (PROJECT, ATTR_ID) VALUES (101, 63)");
   seed("INSERT INTO M_ATTRIBUTE (PROJECT, ATTR_ID) VALUES (55, 800)");
   EXPECT_EQ(connectAndRead(), 0);
-  EXPECT_EQ(ctx.nextAttrId, 64);
-  EXPECT_EQ(ctx.nextMbrAttr, 42);
+  EXPECT_EQ(ctx.attempt.nextAttrId, 64);
+  EXPECT_EQ(ctx.attempt.nextMbrAttr, 42);
 }
 
 TEST_P(ContextTest, DtdFormHasItsOwnVerboseLine) {
-  rs.form = common::ImporterForm::Dtd;
+  rs.rules = dtd::importerRules();
   rs.parms.verbose = true;
   EXPECT_EQ(connectAndRead(), 0);
   EXPECT_NE(out().find("\nGetting next member attribute id from M_MEMBER_ATTRIBUTE table in KEL\n"),
@@ -60,7 +61,7 @@ TEST_P(ContextTest, DtdFormHasItsOwnVerboseLine) {
 TEST_P(ContextTest, SetNameStoredWithTrailingBlanksIsFound) {
   seed("UPDATE PROJECT SET NAME = 'DEMO     ' WHERE PROJECT_KEY = 101");
   EXPECT_EQ(connectAndRead(), 0);
-  EXPECT_EQ(ctx.projectKey, 101);
+  EXPECT_EQ(ctx.attempt.projectKey, 101);
   EXPECT_EQ(rs.errSw, 0);
 }
 

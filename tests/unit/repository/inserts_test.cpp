@@ -5,6 +5,7 @@
 #include <string>
 
 #include "test_repository.h"
+#include "dtd_rules.h"
 
 namespace {
 
@@ -18,11 +19,11 @@ TEST_P(InsertTest, EveryComponentRowHasItsColumnValues) {
   const int length = repo::createLength(ctx, "qty-text");
   const int element = repo::createElement(ctx, "qty", repo::kStringTypeId, length);
   repo::createTypeMember(ctx, type, element, 3, 1, 0, "Order-Line", "qty");
-  repo::createMemberAttr(ctx, ctx.nextMbrAttr, type, element);
+  repo::createMemberAttr(ctx, ctx.attempt.nextMbrAttr, type, element);
   EXPECT_EQ(rs.errSw, 0) << out();
   EXPECT_EQ((std::vector<int>{type, length, element}), (std::vector<int>{1000, 1001, 1002}));
-  EXPECT_EQ(ctx.nextElementId, 1003);
-  EXPECT_EQ(ctx.nextMbrAttr, 2);
+  EXPECT_EQ(ctx.attempt.nextElementId, 1003);
+  EXPECT_EQ(ctx.attempt.nextMbrAttr, 2);
 
   const char* stamp = repotest::kStamp;
   EXPECT_EQ(rows("SELECT * FROM M_TYPE"),
@@ -42,7 +43,7 @@ TEST_P(InsertTest, EveryComponentRowHasItsColumnValues) {
             "Created Length qty_text_LEN\n"
             "Created Element qty\n"
             "Inserted qty into type Order-Line\n");
-  const repo::RepositoryCounters& n = ctx.counters;
+  const repo::RepositoryCounters& n = ctx.attempt.counters;
   EXPECT_EQ((std::vector<int>{n.types, n.lengths, n.elements, n.typeMembers, n.memberAttributes}),
             (std::vector<int>{1, 1, 1, 1, 1}));
 }
@@ -72,10 +73,26 @@ TEST_P(InsertTest, VerboseAndTraceLines) {
             "==> createMemberAttr attrId 9 childId 1002 parentType 1000\n"
             "Created m_member_attribute entry for attrId 9 parentType 1000 childId 1002 element # 1\n");
   // dtdload keeps its hyphens and prints no trace lines.
-  rs.form = common::ImporterForm::Dtd;
+  rs.rules = dtd::importerRules();
   mark();
   repo::createType(ctx, "A-B");
   EXPECT_EQ(out(), "Created type A-B_TYPE id 1003 type # 2\n");
+}
+
+// A reserved identifier (0 among them) is written later without moving the
+// counter, and the identifiers drawn in between stay distinct.
+TEST_P(InsertTest, ReservedElementIdentifierIsWrittenLater) {
+  open();
+  ctx.attempt.nextElementId = 0;
+  const std::int32_t reserved = repo::reserveElementId(ctx);
+  const int type = repo::createType(ctx, "T");
+  EXPECT_EQ(repo::createElementWithId(ctx, reserved, "E", type, 0), 0);
+  EXPECT_EQ(ctx.attempt.nextElementId, 2);
+  EXPECT_EQ(repo::createElement(ctx, "F", type, 0), 2);
+  EXPECT_EQ(rs.errSw, 0) << out();
+  EXPECT_EQ(rows("SELECT ID_VALUE, NAME, TYPE_ID FROM M_ELEMENT ORDER BY ID_VALUE"),
+            (Rows{{"0", "E", "1"}, {"2", "F", "1"}}));
+  EXPECT_EQ(ctx.attempt.counters.elements, 2);
 }
 
 TEST_P(InsertTest, FailedInsertStillConsumesItsIdentifier) {
@@ -89,7 +106,7 @@ TEST_P(InsertTest, FailedInsertStillConsumesItsIdentifier) {
   // through the error line and errSw.
   EXPECT_NE(out().find("\nCreated type T_TYPE\n"), std::string::npos);
   EXPECT_EQ(repo::createLength(ctx, "L"), 1001);
-  EXPECT_EQ(ctx.counters.types, 1);
+  EXPECT_EQ(ctx.attempt.counters.types, 1);
   EXPECT_EQ(rows("SELECT NAME FROM M_TYPE"), (Rows{{"OLD_TYPE"}}));
 }
 
@@ -137,11 +154,11 @@ TEST_P(InsertTest, DuplicateKeysAreReportedButStillWritten) {
   // it. The PostgreSQL data source rolls the whole transaction back on an
   // error (Protocol=7.4-1), as the importers do at the end of such a run.
   EXPECT_EQ(rows("SELECT COUNT(*) FROM M_MEMBER_ATTRIBUTE"), (Rows{{onSqlite() ? "1" : "0"}}));
-  EXPECT_EQ(ctx.counters.memberAttributes, 2);
+  EXPECT_EQ(ctx.attempt.counters.memberAttributes, 2);
 }
 
 TEST_P(InsertTest, DtdTypeMembersRefuseOnlyARepeatedPair) {
-  rs.form = common::ImporterForm::Dtd;
+  rs.rules = dtd::importerRules();
   open();
   repo::createTypeMember(ctx, 12, 3, 1, 1, 0, "P", "a");
   repo::createTypeMember(ctx, 1, 23, 1, 1, 0, "Q", "b");
@@ -152,13 +169,13 @@ TEST_P(InsertTest, DtdTypeMembersRefuseOnlyARepeatedPair) {
             "Inserted b into type Q\n"
             "***** Error - Duplicate type member key value detected (12:3)\n");
   EXPECT_EQ(rs.errSw, 1);
-  EXPECT_EQ(ctx.counters.typeMembers, 2);
+  EXPECT_EQ(ctx.attempt.counters.typeMembers, 2);
   EXPECT_EQ(rows("SELECT TYPE_ID, CHILD_ID FROM TYPE_MEMBER ORDER BY TYPE_ID"), (Rows{{"1", "23"}, {"12", "3"}}));
   // Once the run has an error, dtdload writes no further member.
   mark();
   repo::createTypeMember(ctx, 7, 8, 1, 1, 0, "R", "c");
   EXPECT_EQ(out(), "");
-  EXPECT_EQ(ctx.counters.typeMembers, 2);
+  EXPECT_EQ(ctx.attempt.counters.typeMembers, 2);
 }
 
 TEST_P(InsertTest, XsdTypeMembersLeaveTheRegisterToTheGenerator) {
@@ -166,7 +183,7 @@ TEST_P(InsertTest, XsdTypeMembersLeaveTheRegisterToTheGenerator) {
   repo::createTypeMember(ctx, 12, 3, 1, 1, 0, "P", "a");
   repo::createTypeMember(ctx, 12, 3, 2, 1, 0, "P", "a");
   EXPECT_EQ(rs.errSw, 0);
-  EXPECT_FALSE(ctx.typeMemberKeys.contains(repo::typeMemberKey(12, 3)));
+  EXPECT_FALSE(ctx.attempt.typeMemberKeys.contains(repo::typeMemberKey(12, 3)));
   EXPECT_EQ(rows("SELECT COUNT(*) FROM TYPE_MEMBER"), (Rows{{"2"}}));
 }
 
@@ -177,14 +194,14 @@ TEST_P(InsertTest, ReportOnlyPrintsTheSameAndWritesNothing) {
   const int length = repo::createLength(ctx, "L");
   const int element = repo::createElement(ctx, "E", repo::kStringTypeId, length);
   repo::createTypeMember(ctx, type, element, 1, 0, 0, "T", "E");
-  repo::createMemberAttr(ctx, ctx.nextMbrAttr, type, element);
+  repo::createMemberAttr(ctx, ctx.attempt.nextMbrAttr, type, element);
   EXPECT_EQ(out(),
             "Created type T_TYPE\n"
             "Created Length L_LEN\n"
             "Created Element E\n"
             "Inserted E into type T\n");
   EXPECT_EQ(element, 1002);
-  EXPECT_EQ(ctx.nextMbrAttr, 2);
+  EXPECT_EQ(ctx.attempt.nextMbrAttr, 2);
   EXPECT_EQ(rs.errSw, 0);
   for (const char* table : {"M_TYPE", "M_LENGTH", "M_ELEMENT", "TYPE_MEMBER", "M_MEMBER_ATTRIBUTE"}) {
     SCOPED_TRACE(table);
@@ -212,7 +229,7 @@ TEST_P(InsertTest, OverlongNamesAreRefusedNotTruncated) {
             std::string::npos);
   EXPECT_EQ(rows("SELECT LENGTH(NAME) FROM M_ELEMENT"), (Rows{{"254"}}));
   EXPECT_EQ(rows("SELECT COUNT(*) FROM M_TYPE"), (Rows{{"0"}}));
-  EXPECT_EQ(ctx.nextElementId, 1003);
+  EXPECT_EQ(ctx.attempt.nextElementId, 1003);
 }
 
 MR_REPO_BOTH_BACKENDS(InsertTest);

@@ -7,12 +7,14 @@
 #include "captured_console.h"
 #include "console/console.h"
 #include "repository.h"
+#include "xsd_rules.h"
+#include "dtd_rules.h"
 
 namespace {
 
 TEST(KeyRegister, DuplicatesAreFoundBeyondAnyFixedArea) {
   console::CapturedConsole cap;
-  common::RunState rs(cap.console(), common::ImporterForm::Dtd);
+  common::RunState rs(cap.console(), dtd::importerRules());
   repo::KeyRegister reg(repo::KeyKind::Element);
   // Far more than the 131,072 bytes a fixed area would hold.
   for (int i = 0; i < 20000; ++i) {
@@ -28,7 +30,7 @@ TEST(KeyRegister, DuplicatesAreFoundBeyondAnyFixedArea) {
 
 TEST(KeyRegister, KeysRegisteredBeforeTheIndexGrewAreStillFound) {
   console::CapturedConsole cap;
-  common::RunState rs(cap.console(), common::ImporterForm::Xsd);
+  common::RunState rs(cap.console(), xsd::importerRules());
   repo::KeyRegister reg(repo::KeyKind::Type);
   for (int i = 0; i < 5000; ++i) ASSERT_TRUE(reg.registerKey(rs, std::to_string(i)));
   // The index has been rebuilt several times since these went in.
@@ -45,7 +47,7 @@ TEST(KeyRegister, KeysRegisteredBeforeTheIndexGrewAreStillFound) {
 
 TEST(KeyRegister, ReservingKeepsTheKeysAndStillGrowsBeyond) {
   console::CapturedConsole cap;
-  common::RunState rs(cap.console(), common::ImporterForm::Xsd);
+  common::RunState rs(cap.console(), xsd::importerRules());
   repo::KeyRegister reg(repo::KeyKind::Element);
   auto key = [](int i) { return (i % 2 ? "k" : "") + std::to_string(i); };  // names and identifiers
   for (int i = 0; i < 700; ++i) ASSERT_TRUE(reg.registerKey(rs, key(i)));
@@ -59,7 +61,7 @@ TEST(KeyRegister, ReservingKeepsTheKeysAndStillGrowsBeyond) {
 
 TEST(KeyRegister, IdentifierKeysMeetOnlyTheirOwnText) {
   console::CapturedConsole cap;
-  common::RunState rs(cap.console(), common::ImporterForm::Dtd);
+  common::RunState rs(cap.console(), dtd::importerRules());
   repo::KeyRegister reg(repo::KeyKind::TypeMember);
   for (const char* key : {"105", "12:3", "2147483647", "2147483647:2147483647", "0"}) {
     ASSERT_TRUE(reg.registerKey(rs, key)) << key;
@@ -97,7 +99,7 @@ TEST(KeyRegister, EachRegisterPrintsItsOwnMessage) {
   };
   for (const Case& c : cases) {
     console::CapturedConsole cap;
-    common::RunState rs(cap.console(), common::ImporterForm::Xsd);
+    common::RunState rs(cap.console(), xsd::importerRules());
     repo::KeyRegister reg(c.kind);
     reg.registerKey(rs, "k");
     reg.registerKey(rs, "k");

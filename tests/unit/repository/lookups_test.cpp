@@ -4,6 +4,7 @@
 #include <string>
 
 #include "test_repository.h"
+#include "dtd_rules.h"
 
 namespace {
 
@@ -47,15 +48,15 @@ TEST_P(LookupTest, FindElementByName) {
   for (const ElementCase& k : cases) {
     SCOPED_TRACE(k.note);
     rs.errSw = 0;
-    ctx.counters = {};
+    ctx.attempt.counters = {};
     mark();
     int id = 0;
     int other = 0;
     repo::findElementByName(ctx, k.name, &id, &other, k.hasLength);
     EXPECT_EQ(id, k.id);
     EXPECT_EQ(other, k.typeOrLength);
-    EXPECT_EQ(ctx.counters.elementsReused, k.elementsReused);
-    EXPECT_EQ(ctx.counters.typesReused, k.typesReused);
+    EXPECT_EQ(ctx.attempt.counters.elementsReused, k.elementsReused);
+    EXPECT_EQ(ctx.attempt.counters.typesReused, k.typesReused);
     EXPECT_EQ(rs.errSw, k.mismatch ? 1 : 0);
     EXPECT_EQ(out(), k.mismatch ? "***** Error - Element " + std::string(k.name) +
                                       " already exists in message set and is a different type\n"
@@ -70,17 +71,17 @@ TEST_P(LookupTest, FindTypeByNameUsesTheStoredForm) {
   EXPECT_EQ(id, 498);
   repo::findTypeByName(ctx, "C-D", &id);
   EXPECT_EQ(id, 0);
-  rs.form = common::ImporterForm::Dtd;
+  rs.rules = dtd::importerRules();
   repo::findTypeByName(ctx, "C-D", &id);
   EXPECT_EQ(id, 497);
-  EXPECT_EQ(ctx.counters.typesReused, 0);
+  EXPECT_EQ(ctx.attempt.counters.typesReused, 0);
   EXPECT_EQ(out(), "");
   EXPECT_EQ(rs.errSw, 0);
 }
 
 TEST_P(LookupTest, DatabaseFailureLeavesThePlacesAlone) {
   open();
-  ASSERT_EQ(repotest::runSql(ctx.dbc.get(), "DROP TABLE M_ELEMENT", nullptr), "");
+  ASSERT_EQ(repotest::runSql(ctx.connection.dbc.get(), "DROP TABLE M_ELEMENT", nullptr), "");
   int id = 0;
   int other = 0;
   repo::findElementByName(ctx, "simple", &id, &other, 1);

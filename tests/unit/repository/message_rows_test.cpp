@@ -6,6 +6,8 @@
 #include <string>
 
 #include "test_repository.h"
+#include "xsd_rules.h"
+#include "dtd_rules.h"
 
 namespace {
 
@@ -26,14 +28,14 @@ Rows attributeRow(const char* id, const char* component, const char* cls, const 
 }
 
 TEST_P(MessageRowsTest, MessageRowAndItsThreeAttributes) {
-  ctx.makeUuid = &fixedUuid;
+  ctx.connection.makeUuid = &fixedUuid;
   open();
   EXPECT_EQ(repo::createMessage(ctx, "INVOICE_MSG", 777), 1000);
   EXPECT_EQ(rs.errSw, 0) << out();
-  EXPECT_EQ(ctx.nextElementId, 1001);
-  EXPECT_EQ(ctx.nextAttrId, 5);
-  EXPECT_EQ(ctx.counters.messages, 1);
-  EXPECT_EQ(ctx.counters.attributes, 3);
+  EXPECT_EQ(ctx.attempt.nextElementId, 1001);
+  EXPECT_EQ(ctx.attempt.nextAttrId, 5);
+  EXPECT_EQ(ctx.attempt.counters.messages, 1);
+  EXPECT_EQ(ctx.attempt.counters.attributes, 3);
   EXPECT_EQ(out(), "Created message INVOICE_MSG \n");
   EXPECT_EQ(rows("SELECT * FROM M_MESSAGE"),
             (Rows{{"101", "1000", "INVOICE_MSG", "777", "0", "INVOICE_MSG", kStamp, kStamp, "101", "101", "0", "0"}}));
@@ -66,7 +68,7 @@ TEST_P(MessageRowsTest, VerboseLinesAndARealUuid) {
 
 struct UuidCase {
   const char* note;
-  common::ImporterForm form;
+  common::ImporterRules form;
   repo::UuidResult (*make)();
   const char* message;
   const char* stored;
@@ -74,19 +76,19 @@ struct UuidCase {
 
 TEST_P(MessageRowsTest, UuidFailureLeavesTheValueEmptyWithoutError) {
   const UuidCase cases[] = {
-      {"xsdload refuses any status", common::ImporterForm::Xsd, &localUuid,
+      {"xsdload refuses any status", xsd::importerRules(), &localUuid,
        "*****Error creating UUID for message status 1824\n", ""},
-      {"dtdload accepts a local-only UUID", common::ImporterForm::Dtd, &localUuid, "",
+      {"dtdload accepts a local-only UUID", dtd::importerRules(), &localUuid, "",
        "0123abcd-0000-1111-2222-333344445555"},
-      {"dtdload refuses other statuses", common::ImporterForm::Dtd, &failingUuid,
+      {"dtdload refuses other statuses", dtd::importerRules(), &failingUuid,
        "***** Error creating UUID for message - status 5\n", ""},
   };
   open();
   int n = 0;
   for (const UuidCase& k : cases) {
     SCOPED_TRACE(k.note);
-    rs.form = k.form;
-    ctx.makeUuid = k.make;
+    rs.rules = k.form;
+    ctx.connection.makeUuid = k.make;
     mark();
     const std::string rowName = "M" + std::to_string(++n) + "_MSG";
     const int id = repo::createMessage(ctx, rowName.c_str(), 1);
@@ -102,11 +104,11 @@ TEST_P(MessageRowsTest, LanguageNamesOfAnElement) {
   rs.parms.verbose = true;
   rs.parms.trace = true;
   open();
-  ctx.counters.elements = 4;
+  ctx.attempt.counters.elements = 4;
   repo::insertLanguageNames(ctx, 742, "ship_to.addr");
   EXPECT_EQ(rs.errSw, 0);
-  EXPECT_EQ(ctx.nextAttrId, 4);
-  EXPECT_EQ(ctx.counters.attributes, 2);
+  EXPECT_EQ(ctx.attempt.nextAttrId, 4);
+  EXPECT_EQ(ctx.attempt.counters.attributes, 2);
   EXPECT_EQ(out(),
             "==> insertLanguageNames elementId 742 ship_to.addr\n"
             "Created m_attribute entry for COBOL Language Name SHIP-TOPADDR742 attrId 2 elementId 742 element # 4\n"
@@ -121,7 +123,7 @@ TEST_P(MessageRowsTest, LanguageNamesOfAnElement) {
 
 TEST_P(MessageRowsTest, AttributeIdentifiersAreRegistered) {
   open();
-  ctx.attrKeys.add("3");
+  ctx.attempt.attrKeys.add("3");
   repo::insertLanguageNames(ctx, 10, "e");
   EXPECT_EQ(out(), "Duplicate attribute key value detected (3)\n");
   EXPECT_EQ(rs.errSw, 1);
@@ -139,7 +141,7 @@ TEST_P(MessageRowsTest, OverlongCNameIsRefused) {
 
 TEST_P(MessageRowsTest, ClosingUpdates) {
   open();
-  ctx.nextElementId = 1234;
+  ctx.attempt.nextElementId = 1234;
   repo::updateNextElementId(ctx);
   repo::updateParserType(ctx);
   EXPECT_EQ(out(),
@@ -153,7 +155,7 @@ TEST_P(MessageRowsTest, ClosingUpdates) {
 TEST_P(MessageRowsTest, ReportOnlyUpdatesNothingButSaysSo) {
   rs.parms.reportOnly = true;
   open();
-  ctx.nextElementId = 1234;
+  ctx.attempt.nextElementId = 1234;
   repo::updateNextElementId(ctx);
   repo::updateParserType(ctx);
   repo::createMessage(ctx, "R_MSG", 1);
@@ -194,13 +196,13 @@ TEST_P(MessageRowsTest, ReportOnlyFindsTheMissingParserRowAsTheWritingRunDoes) {
 }
 
 TEST_P(MessageRowsTest, DtdLeavesTheParserRowAloneAfterAnError) {
-  rs.form = common::ImporterForm::Dtd;
+  rs.rules = dtd::importerRules();
   open();
   rs.errSw = 1;
   repo::updateParserType(ctx);
   EXPECT_EQ(out(), "updated parser type to XML in M_ATTRIBUTE table\n");
   EXPECT_EQ(rows("SELECT ATTR_VALUE FROM M_ATTRIBUTE WHERE ATTR_ID = 1"), (Rows{{"NONE"}}));
-  rs.form = common::ImporterForm::Xsd;
+  rs.rules = xsd::importerRules();
   repo::updateParserType(ctx);
   EXPECT_EQ(rows("SELECT ATTR_VALUE FROM M_ATTRIBUTE WHERE ATTR_ID = 1"), (Rows{{"XML"}}));
 }

@@ -5,6 +5,8 @@
 #include "captured_console.h"
 #include "console/console.h"
 #include "repository.h"
+#include "xsd_rules.h"
+#include "dtd_rules.h"
 
 namespace {
 
@@ -44,11 +46,11 @@ TEST(NameRules, CobolCAndCopyBookNames) {
 
 TEST(NameRules, TypeAndLengthRowNamesFollowTheImporterForm) {
   console::CapturedConsole cap;
-  common::RunState rs(cap.console(), common::ImporterForm::Xsd);
+  common::RunState rs(cap.console(), xsd::importerRules());
   repo::RepositoryContext ctx(rs);
   EXPECT_EQ(repo::componentRowName(ctx, "A-B-c", "_TYPE"), "A_B_c_TYPE");
   EXPECT_EQ(repo::componentRowName(ctx, "len-1", "_LEN"), "len_1_LEN");
-  rs.form = common::ImporterForm::Dtd;
+  rs.rules = dtd::importerRules();
   EXPECT_EQ(repo::componentRowName(ctx, "A-B-c", "_TYPE"), "A-B-c_TYPE");
 }
 

@@ -73,7 +73,7 @@ void writeElement(repo::RepositoryContext& ctx, const ElementRows& e) {
   const int element = repo::createElement(ctx, e.elementName.c_str(), repo::kStringTypeId, length);
   repo::insertLanguageNames(ctx, element, e.elementName.c_str());
   repo::createTypeMember(ctx, type, element, 1, 1, 0, e.typeName.c_str(), e.memberName.c_str());
-  repo::createMemberAttr(ctx, ctx.nextMbrAttr, type, element);
+  repo::createMemberAttr(ctx, ctx.attempt.nextMbrAttr, type, element);
 }
 
 std::vector<ElementRows> elementsNamed(const std::string& stem, int count) {
@@ -90,14 +90,14 @@ TEST_P(RowCostTest, WritingRowsAllocatesNothingAndPreparesNothingNew) {
   for (const bool verbose : {false, true}) {
     SCOPED_TRACE(verbose ? "verbose" : "plain");
     rs.parms.verbose = verbose;
-    if (!ctx.connected) open();
+    if (!ctx.connection.connected) open();
     const std::vector<ElementRows> warmUp = elementsNamed(verbose ? "vw" : "w", 2);
     const std::vector<ElementRows> measured = elementsNamed(verbose ? "vm" : "m", 200);
     for (const ElementRows& e : warmUp) writeElement(ctx, e);
-    const std::size_t prepared = ctx.prepared.size();
+    const std::size_t prepared = ctx.statements.prepared.size();
     // Registers are sized from what the run has read before it writes.
-    for (repo::KeyRegister* r : {&ctx.elementKeys, &ctx.lengthKeys, &ctx.typeKeys, &ctx.memberAttrKeys,
-                                 &ctx.attrKeys, &ctx.typeMemberKeys}) {
+    for (repo::KeyRegister* r : {&ctx.attempt.elementKeys, &ctx.attempt.lengthKeys, &ctx.attempt.typeKeys, &ctx.attempt.memberAttrKeys,
+                                 &ctx.attempt.attrKeys, &ctx.attempt.typeMemberKeys}) {
       r->reserve(measured.size(), 64 * measured.size(), 2 * measured.size());
     }
 
@@ -105,7 +105,7 @@ TEST_P(RowCostTest, WritingRowsAllocatesNothingAndPreparesNothingNew) {
       for (const ElementRows& e : measured) writeElement(ctx, e);
     });
     EXPECT_EQ(count, 0) << "C++ heap allocations for " << measured.size() << " elements' rows";
-    EXPECT_EQ(ctx.prepared.size(), prepared) << "a statement text prepared for a row";
+    EXPECT_EQ(ctx.statements.prepared.size(), prepared) << "a statement text prepared for a row";
     EXPECT_EQ(rs.errSw, 0) << out();
   }
   // Every language name reached the database with its owner.

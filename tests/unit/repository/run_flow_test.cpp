@@ -6,6 +6,8 @@
 
 #include "test_repository.h"
 #include "captured_console.h"
+#include "xsd_rules.h"
+#include "dtd_rules.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ class RunFlowTest : public repotest::BackendTest {
     const int element = repo::createElement(ctx, "item", repo::kStringTypeId, length);
     repo::insertLanguageNames(ctx, element, "item");
     repo::createTypeMember(ctx, type, element, 1, 1, 0, "ORDER_MSG", "item");
-    repo::createMemberAttr(ctx, ctx.nextMbrAttr, type, element);
+    repo::createMemberAttr(ctx, ctx.attempt.nextMbrAttr, type, element);
     repo::createMessage(ctx, "ORDER_MSG", type);
     if (rs.errSw == 0) repo::updateNextElementId(ctx);
     if (rs.errSw == 0) repo::updateParserType(ctx);
@@ -45,14 +47,14 @@ TEST_P(RunFlowTest, CommittedImportWithConsecutiveIdentifiers) {
 
   // A second import into the same set starts after the first.
   console::CapturedConsole c2;
-  common::RunState rs2(c2.console(), common::ImporterForm::Xsd);
+  common::RunState rs2(c2.console(), xsd::importerRules());
   rs2.parms = rs.parms;
   repo::RepositoryContext ctx2(rs2);
   ASSERT_EQ(repo::connectToKEL(ctx2, dsn(), rs.parms.dbUser.c_str(), password().c_str()), 0);
   ASSERT_EQ(repo::getKELInfo(ctx2), 0);
-  EXPECT_EQ(ctx2.nextElementId, 1004);
-  EXPECT_EQ(ctx2.nextAttrId, 7);
-  EXPECT_EQ(ctx2.nextMbrAttr, 2);
+  EXPECT_EQ(ctx2.attempt.nextElementId, 1004);
+  EXPECT_EQ(ctx2.attempt.nextAttrId, 7);
+  EXPECT_EQ(ctx2.attempt.nextMbrAttr, 2);
   EXPECT_EQ(repo::checkDupMessageName(ctx2, "ORDER"), 1);
   int typeId = 0;
   repo::findTypeByName(ctx2, "ORDER_MSG", &typeId);
@@ -69,7 +71,7 @@ TEST_P(RunFlowTest, PasswordNeverAppearsWithTraceAndVerbose) {
   EXPECT_NE(all.find("password ********\n"), std::string::npos);
   // Nor on the failure paths.
   console::CapturedConsole c2;
-  common::RunState rs2(c2.console(), common::ImporterForm::Dtd);
+  common::RunState rs2(c2.console(), dtd::importerRules());
   rs2.parms = rs.parms;
   repo::RepositoryContext ctx2(rs2);
   EXPECT_NE(repo::connectToKEL(ctx2, "no_such_dsn", "tester", password().c_str()), 0);
@@ -77,7 +79,7 @@ TEST_P(RunFlowTest, PasswordNeverAppearsWithTraceAndVerbose) {
 }
 
 TEST_P(RunFlowTest, ErrorRollsEverythingBack) {
-  rs.form = common::ImporterForm::Dtd;
+  rs.rules = dtd::importerRules();
   seed("DELETE FROM M_ATTRIBUTE");
   importOneMessage();
   EXPECT_EQ(rs.errSw, 1);
@@ -98,11 +100,11 @@ TEST_P(RunFlowTest, EveryStatementNamesItsTablesWithThePrefix) {
 
   // With a schema that does not exist, each routine's statement fails.
   console::CapturedConsole c2;
-  common::RunState rs2(c2.console(), common::ImporterForm::Xsd);
+  common::RunState rs2(c2.console(), xsd::importerRules());
   rs2.parms = rs.parms;
   rs2.parms.tableSchema = "";
   repo::RepositoryContext x(rs2);
-  x.timestamp = repotest::kStamp;
+  x.connection.timestamp = repotest::kStamp;
   ASSERT_EQ(repo::connectToKEL(x, dsn(), rs.parms.dbUser.c_str(), password().c_str()), 0);
   ASSERT_EQ(repo::getKELInfo(x), 0);
   rs2.parms.tableSchema = "nosuch.";

@@ -24,6 +24,7 @@
 #include "console/console.h"
 #include "repository.h"
 #include "run_state.h"
+#include "xsd_rules.h"
 
 namespace repotest {
 
@@ -240,7 +241,7 @@ class RepositoryTest : public ::testing::Test {
     rs.parms.dbUser = userOf(backend_);
     rs.parms.dbPassword = password();
     rs.parms.messageSet = "DEMO";
-    ctx.timestamp = kStamp;
+    ctx.connection.timestamp = kStamp;
   }
   void TearDown() override {
     if (backend_ == Backend::Postgres && pgServer()) {
@@ -270,7 +271,7 @@ class RepositoryTest : public ::testing::Test {
   // Rows as the run sees them, inside its transaction.
   Rows rows(const std::string& sql) {
     Rows r;
-    EXPECT_EQ(runSql(ctx.dbc.get(), sql, &r), "") << sql;
+    EXPECT_EQ(runSql(ctx.connection.dbc.get(), sql, &r), "") << sql;
     return r;
   }
   // Rows as another connection sees them (committed only).
@@ -286,7 +287,7 @@ class RepositoryTest : public ::testing::Test {
 
   Backend backend_ = Backend::Sqlite;
   console::CapturedConsole cap;
-  common::RunState rs{cap.console(), common::ImporterForm::Xsd};
+  common::RunState rs{cap.console(), xsd::importerRules()};
   repo::RepositoryContext ctx{rs};
 
  private:

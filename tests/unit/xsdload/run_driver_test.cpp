@@ -13,6 +13,7 @@
 
 #include "temp_folder.h"
 #include "captured_console.h"
+#include "xsd_rules.h"
 
 namespace {
 
@@ -56,10 +57,10 @@ TEST(ReadCommandLine, PositionalValuesSwitchesAndUsage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
     console::CapturedConsole out;
-    common::RunState rs(out.console(), common::ImporterForm::Xsd);
+    common::RunState rs(out.console(), xsd::importerRules());
     common::CommandLine cl;
     Args a(c.args);
-    EXPECT_EQ(common::readCommandLine(xsd::importerDescription(), rs, a.argc(), a.argv(), cl), c.usage);
+    EXPECT_EQ(common::readCommandLine(rs, a.argc(), a.argv(), cl), c.usage);
     EXPECT_EQ(cl.paramsPath, c.path);
     EXPECT_EQ(cl.user, c.user);
     EXPECT_EQ(cl.password, c.password);
@@ -72,22 +73,22 @@ TEST(ReadCommandLine, PositionalValuesSwitchesAndUsage) {
 
 TEST(ReadCommandLine, InsertAttrsSwitchesLastOneWins) {
   console::CapturedConsole out;
-  common::RunState rs(out.console(), common::ImporterForm::Xsd);
+  common::RunState rs(out.console(), xsd::importerRules());
   common::CommandLine cl;
   Args a({"xsdload", "-o", "p"});
-  common::readCommandLine(xsd::importerDescription(), rs, a.argc(), a.argv(), cl);
+  common::readCommandLine(rs, a.argc(), a.argv(), cl);
   EXPECT_TRUE(rs.parms.insertAttrs);
   Args b({"xsdload", "-o", "-i", "p"});
-  common::readCommandLine(xsd::importerDescription(), rs, b.argc(), b.argv(), cl);
+  common::readCommandLine(rs, b.argc(), b.argv(), cl);
   EXPECT_FALSE(rs.parms.insertAttrs);
 }
 
 TEST(ReadCommandLine, LongPositionalValuesAreCutTo511) {
   console::CapturedConsole out;
-  common::RunState rs(out.console(), common::ImporterForm::Xsd);
+  common::RunState rs(out.console(), xsd::importerRules());
   common::CommandLine cl;
   Args a({"xsdload", std::string(600, 'p')});
-  common::readCommandLine(xsd::importerDescription(), rs, a.argc(), a.argv(), cl);
+  common::readCommandLine(rs, a.argc(), a.argv(), cl);
   EXPECT_EQ(cl.paramsPath.size(), 511u);
 }
 
