@@ -45,17 +45,17 @@ void collectFacets(const XsdRun& run, int restrictionId, SimpleFacets& facets) {
     const XmlTag& t = tags[static_cast<std::size_t>(c)];
     const char* value = run.rs.names.at(t.value);
     switch (t.elemType) {
-      case tag::kLength:
-      case tag::kMaxLength:
+      case TagKind::Length:
+      case TagKind::MaxLength:
         if (length < 0) length = facetNumber(value);
         break;
-      case tag::kTotalDigits:
+      case TagKind::TotalDigits:
         totalDigits = facetNumber(value);
         break;
-      case tag::kFractionDigits:
+      case TagKind::FractionDigits:
         fractionDigits = facetNumber(value);
         break;
-      case tag::kEnumeration:
+      case TagKind::Enumeration:
         longest = std::max(longest, static_cast<int>(std::strlen(value)));
         break;
       default:

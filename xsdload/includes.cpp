@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "name_table.h"
 #include "source_loader.h"
 #include "vocabulary.h"
 #include "xml_scanner.h"
@@ -104,16 +105,6 @@ void spliceInPlaceOf(std::vector<XmlTag>& tags, int placeId, int first, int last
   }
 }
 
-const char* kindWord(int kind) {
-  switch (kind) {
-    case tag::kSimpleType: return "simpleType";
-    case tag::kComplexType: return "complexType";
-    case tag::kGroup: return "group";
-    case tag::kAttributeGroup: return "attributeGroup";
-    default: return "declaration";
-  }
-}
-
 // The declarations among first..last that a redefinition may replace, by
 // kind and name: simple and complex types share one kind, as a type of one
 // name may be redefined as the other. The first declaration of a name wins.
@@ -128,9 +119,9 @@ class RedefinableDecls {
   }
   // The declaration that `redefinition` replaces; 0 when there is none.
   int find(const XmlTag& redefinition) const {
-    const int kind = redefinition.elemType;
-    if (redefinition.name == 0 || (kind != tag::kSimpleType && kind != tag::kComplexType && kind != tag::kGroup &&
-                                   kind != tag::kAttributeGroup)) {
+    const TagKind kind = redefinition.elemType;
+    if (redefinition.name == 0 || (kind != TagKind::SimpleType && kind != TagKind::ComplexType && kind != TagKind::Group &&
+                                   kind != TagKind::AttributeGroup)) {
       return 0;
     }
     auto it = byKindName_.find(key(redefinition));
@@ -139,8 +130,8 @@ class RedefinableDecls {
 
  private:
   static long long key(const XmlTag& t) {
-    const int kind = t.elemType == tag::kSimpleType ? tag::kComplexType : t.elemType;
-    return static_cast<long long>(t.name) * 256 + kind;
+    const TagKind kind = t.elemType == TagKind::SimpleType ? TagKind::ComplexType : t.elemType;
+    return static_cast<long long>(t.name) * 256 + kindNumber(kind);
   }
   std::unordered_map<long long, int> byKindName_;
 };
@@ -154,17 +145,17 @@ std::string_view localPart(std::string_view ref) {
 // Points the references of redefinition `id` to its own name at `hidden`:
 // the base of a type's restriction or extension, the ref of a group or
 // attributeGroup inside a group or attributeGroup of that name.
-void renameSelfReferences(XsdRun& run, int id, int kind, int name, int hidden) {
+void renameSelfReferences(XsdRun& run, int id, TagKind kind, int name, int hidden) {
   std::vector<int> pending{id};
   const std::string_view own = run.rs.names.at(name);
   while (!pending.empty()) {
     const int t = pending.back();
     pending.pop_back();
     XmlTag& row = run.xml.tags[static_cast<std::size_t>(t)];
-    const bool typeBase = (kind == tag::kSimpleType || kind == tag::kComplexType) &&
-                          (row.elemType == tag::kRestriction || row.elemType == tag::kExtension);
+    const bool typeBase = (kind == TagKind::SimpleType || kind == TagKind::ComplexType) &&
+                          (row.elemType == TagKind::Restriction || row.elemType == TagKind::Extension);
     if (typeBase && row.baseName == name) row.baseName = hidden;
-    if ((kind == tag::kGroup || kind == tag::kAttributeGroup) && row.elemType == kind && row.ref != 0 &&
+    if ((kind == TagKind::Group || kind == TagKind::AttributeGroup) && row.elemType == kind && row.ref != 0 &&
         localPart(run.rs.names.at(row.ref)) == own) {
       row.ref = hidden;
     }
@@ -184,8 +175,8 @@ void processOne(IncludeContext& ctx, int tagId) {
   XsdRun& run = ctx.run;
   common::RunState& rs = run.rs;
   const XmlTag tagRow = run.xml.tags[static_cast<std::size_t>(tagId)];
-  const bool isImport = tagRow.elemType == tag::kImport;
-  const bool isRedefine = tagRow.elemType == tag::kRedefine;
+  const bool isImport = tagRow.elemType == TagKind::Import;
+  const bool isRedefine = tagRow.elemType == TagKind::Redefine;
   // Copied: the NameTable may grow while the file is scanned.
   const std::string location = rs.names.at(tagRow.schemaLocation);
   if (rs.parms.trace) rs.con.print("==> Include/Import found - schemaLocation %s\n", location.c_str());
@@ -289,8 +280,8 @@ void processIncludes(XsdRun& run) {
   // The row count is read anew each time: rows of the files scanned here are
   // visited too, so nested includes are handled in the same pass.
   for (int r = 1; r <= run.xml.tagCount() && rs.errSw == 0; ++r) {
-    const std::uint8_t t = run.xml.tags[static_cast<std::size_t>(r)].elemType;
-    if (t == tag::kInclude || t == tag::kImport || t == tag::kRedefine) processOne(ctx, r);
+    const TagKind t = run.xml.tagAt(r).elemType;
+    if (t == TagKind::Include || t == TagKind::Import || t == TagKind::Redefine) processOne(ctx, r);
   }
 
   if (rs.parms.trace) rs.con.print("<== processIncludes errSw=%d\n", rs.errSw);
@@ -302,12 +293,12 @@ void insertIncludeEntries(XsdRun& run, int includeId) {
   const int firstXml = at(includeId).firstChild;
   if (run.rs.parms.trace) {
     run.rs.con.print("==> insertIncludeEntries includeId=%d, firstXML=%d, elemType=%d\n", includeId, firstXml,
-                     at(firstXml).elemType);
+                     kindNumber(at(firstXml).elemType));
   }
 
   int first = 0;
   int last = 0;
-  if (at(firstXml).elemType == tag::kSchema) {
+  if (at(firstXml).elemType == TagKind::Schema) {
     // Only the first top-level tag's declarations move; the included schema
     // tag itself stays behind, unreachable, with its own attributes.
     first = at(firstXml).firstChild;
@@ -329,12 +320,12 @@ void insertRedefineEntries(XsdRun& run, int redefineId, int lastRedefinition, co
   const int firstXml = lastRedefinition == 0 ? at(redefineId).firstChild : at(lastRedefinition).nextSibling;
   if (rs.parms.trace) {
     rs.con.print("==> insertRedefineEntries redefineId=%d, firstXML=%d, elemType=%d\n", redefineId, firstXml,
-                 at(firstXml).elemType);
+                 kindNumber(at(firstXml).elemType));
   }
   // Part the file's rows from the redefinitions.
   int first = firstXml;
   int last = at(redefineId).lastChild;
-  if (at(firstXml).elemType == tag::kSchema) {
+  if (at(firstXml).elemType == TagKind::Schema) {
     first = at(firstXml).firstChild;
     last = at(firstXml).lastChild;
   }
@@ -352,7 +343,7 @@ void insertRedefineEntries(XsdRun& run, int redefineId, int lastRedefinition, co
     }
     // The original keeps its content under a name no schema can write;
     // the redefinition's references to itself are turned to it.
-    const int hidden = storeName(run, std::string(rs.names.at(at(d).name)) + " (redefined)");
+    const int hidden = common::insertName(run.rs, std::string(rs.names.at(at(d).name)) + " (redefined)");
     renameSelfReferences(run, d, at(d).elemType, at(d).name, hidden);
     at(original).name = hidden;
   }
@@ -377,9 +368,9 @@ void insertImportEntries(XsdRun& run, int schemaId, int importId) {
   XmlTag& schema = run.xml.tags[static_cast<std::size_t>(schemaId)];
   if (rs.parms.trace) {
     rs.con.print("==> insertImportEntries importId=%d, schemaId=%d, elemType=%d\n", importId, schemaId,
-                 schema.elemType);
+                 kindNumber(schema.elemType));
   }
-  if (schema.elemType != tag::kSchema) {
+  if (schema.elemType != TagKind::Schema) {
     rs.con.print("*****Error - Import file does not start with schema element\n");
     rs.setError();
   } else if (schema.firstChild == 0) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "name_table.h"
 #include "text_utils.h"
 #include "xml_scanner.h"
 #include "xsd_run.h"
@@ -15,66 +16,67 @@
 namespace xsd {
 namespace {
 
+template <typename Number>
 struct VocabEntry {
   std::string_view name;
-  std::uint8_t number;
+  Number number;
 };
 
 // Spellings are the recognised ones: "appInfo" with a capital I.
-constexpr std::array<VocabEntry, 47> kTags{{
-    {"element", tag::kElement},
-    {"attribute", tag::kAttribute},
-    {"attributeGroup", tag::kAttributeGroup},
-    {"group", tag::kGroup},
-    {"simpleType", tag::kSimpleType},
-    {"complexType", tag::kComplexType},
-    {"simpleContent", tag::kSimpleContent},
-    {"complexContent", tag::kComplexContent},
-    {"sequence", tag::kSequence},
-    {"choice", tag::kChoice},
-    {"all", tag::kAll},
-    {"any", tag::kAny},
-    {"annotation", tag::kAnnotation},
-    {"appInfo", tag::kAppInfo},
-    {"documentation", tag::kDocumentation},
-    {"anyAttribute", tag::kAnyAttribute},
-    {"extension", tag::kExtension},
-    {"field", tag::kField},
-    {"import", tag::kImport},
-    {"include", tag::kInclude},
-    {"key", tag::kKey},
-    {"keyref", tag::kKeyref},
-    {"list", tag::kList},
-    {"notation", tag::kNotation},
-    {"pattern", tag::kPattern},
-    {"redefine", tag::kRedefine},
-    {"restriction", tag::kRestriction},
-    {"schema", tag::kSchema},
-    {"selector", tag::kSelector},
-    {"union", tag::kUnion},
-    {"unique", tag::kUnique},
-    {"duration", tag::kDuration},
-    {"encoding", tag::kEncoding},
-    {"enumeration", tag::kEnumeration},
-    {"length", tag::kLength},
-    {"maxExclusive", tag::kMaxExclusive},
-    {"maxInclusive", tag::kMaxInclusive},
-    {"maxLength", tag::kMaxLength},
-    {"minExclusive", tag::kMinExclusive},
-    {"minInclusive", tag::kMinInclusive},
-    {"minLength", tag::kMinLength},
-    {"period", tag::kPeriod},
-    {"precision", tag::kPrecision},
-    {"scale", tag::kScale},
-    {"whiteSpace", tag::kWhiteSpace},
-    {"totalDigits", tag::kTotalDigits},
-    {"fractionDigits", tag::kFractionDigits},
+constexpr std::array<VocabEntry<TagKind>, 47> kTags{{
+    {"element", TagKind::Element},
+    {"attribute", TagKind::Attribute},
+    {"attributeGroup", TagKind::AttributeGroup},
+    {"group", TagKind::Group},
+    {"simpleType", TagKind::SimpleType},
+    {"complexType", TagKind::ComplexType},
+    {"simpleContent", TagKind::SimpleContent},
+    {"complexContent", TagKind::ComplexContent},
+    {"sequence", TagKind::Sequence},
+    {"choice", TagKind::Choice},
+    {"all", TagKind::All},
+    {"any", TagKind::Any},
+    {"annotation", TagKind::Annotation},
+    {"appInfo", TagKind::AppInfo},
+    {"documentation", TagKind::Documentation},
+    {"anyAttribute", TagKind::AnyAttribute},
+    {"extension", TagKind::Extension},
+    {"field", TagKind::Field},
+    {"import", TagKind::Import},
+    {"include", TagKind::Include},
+    {"key", TagKind::Key},
+    {"keyref", TagKind::Keyref},
+    {"list", TagKind::List},
+    {"notation", TagKind::Notation},
+    {"pattern", TagKind::Pattern},
+    {"redefine", TagKind::Redefine},
+    {"restriction", TagKind::Restriction},
+    {"schema", TagKind::Schema},
+    {"selector", TagKind::Selector},
+    {"union", TagKind::Union},
+    {"unique", TagKind::Unique},
+    {"duration", TagKind::Duration},
+    {"encoding", TagKind::Encoding},
+    {"enumeration", TagKind::Enumeration},
+    {"length", TagKind::Length},
+    {"maxExclusive", TagKind::MaxExclusive},
+    {"maxInclusive", TagKind::MaxInclusive},
+    {"maxLength", TagKind::MaxLength},
+    {"minExclusive", TagKind::MinExclusive},
+    {"minInclusive", TagKind::MinInclusive},
+    {"minLength", TagKind::MinLength},
+    {"period", TagKind::Period},
+    {"precision", TagKind::Precision},
+    {"scale", TagKind::Scale},
+    {"whiteSpace", TagKind::WhiteSpace},
+    {"totalDigits", TagKind::TotalDigits},
+    {"fractionDigits", TagKind::FractionDigits},
 }};
 
 // The draft spellings "Qname", "name" and "notation" and the draft names of
 // the date and time types stay recognised; the last five rows give the
 // Recommendation's names the numbers of their draft equivalents.
-constexpr std::array<VocabEntry, 60> kDatatypes{{
+constexpr std::array<VocabEntry<std::uint8_t>, 60> kDatatypes{{
     {"string", 1},          {"base64Binary", 2},       {"binary", 3},
     {"boolean", 4},         {"byte", 5},               {"CDATA", 6},
     {"century", 7},         {"date", 8},               {"decimal", 9},
@@ -98,23 +100,23 @@ constexpr std::array<VocabEntry, 60> kDatatypes{{
     {"Name", 28},           {"NOTATION", 36},
 }};
 
-template <std::size_t N>
-constexpr std::array<VocabEntry, N> sortedByName(std::array<VocabEntry, N> a) {
-  std::sort(a.begin(), a.end(), [](const VocabEntry& x, const VocabEntry& y) { return x.name < y.name; });
+template <typename Number, std::size_t N>
+constexpr std::array<VocabEntry<Number>, N> sortedByName(std::array<VocabEntry<Number>, N> a) {
+  std::sort(a.begin(), a.end(), [](const auto& x, const auto& y) { return x.name < y.name; });
   return a;
 }
 
 constexpr auto kTagsByName = sortedByName(kTags);
 constexpr auto kDatatypesByName = sortedByName(kDatatypes);
 
-static_assert(kTags[13].name == "appInfo" && kTags[13].number == 14);
+static_assert(kTags[13].name == "appInfo" && kTags[13].number == TagKind::AppInfo);
 static_assert(kDatatypes[37].name == "Qname" && kDatatypes[37].number == 38);
 
-template <std::size_t N>
-std::uint8_t lookUp(const std::array<VocabEntry, N>& table, std::string_view name) {
+template <typename Number, std::size_t N>
+Number lookUp(const std::array<VocabEntry<Number>, N>& table, std::string_view name) {
   auto it = std::lower_bound(table.begin(), table.end(), name,
-                             [](const VocabEntry& e, std::string_view n) { return e.name < n; });
-  return it != table.end() && it->name == name ? it->number : 0;
+                             [](const VocabEntry<Number>& e, std::string_view n) { return e.name < n; });
+  return it != table.end() && it->name == name ? it->number : Number{};
 }
 
 std::string_view afterFirstColon(std::string_view s) {
@@ -250,27 +252,23 @@ void addXmlnsDef(XsdRun& run, int prefix, int nameSpace, int xmlId) {
 
 }  // namespace
 
-int storeName(XsdRun& run, std::string_view name) {
-  return run.rs.names.insert(name, run.rs.parms.trace ? &run.rs.con : nullptr);
-}
+TagKind findTagType(std::string_view name) { return lookUp(kTagsByName, afterFirstColon(name)); }
 
-std::uint8_t findTagType(std::string_view name) { return lookUp(kTagsByName, afterFirstColon(name)); }
-
-std::uint8_t tagTypeOf(XsdRun& run, std::string_view name) {
-  std::uint8_t t = findTagType(name);
+TagKind tagTypeOf(XsdRun& run, std::string_view name) {
+  const TagKind t = findTagType(name);
   StartTagCounters& c = run.xml.counters;
   switch (t) {
-    case tag::kElement: ++c.element; break;
-    case tag::kSchema: ++c.schema; break;
-    case tag::kAttribute: ++c.attribute; break;
-    case tag::kAttributeGroup: ++c.attributeGroup; break;
-    case tag::kGroup: ++c.group; break;
-    case tag::kComplexType: ++c.complexType; break;
-    case tag::kSimpleType: ++c.simpleType; break;
-    case tag::kComplexContent: ++c.complexContent; break;
-    case tag::kSimpleContent: ++c.simpleContent; break;
-    case tag::kRestriction: ++c.restriction; break;
-    case tag::kExtension: ++c.extension; break;
+    case TagKind::Element: ++c.element; break;
+    case TagKind::Schema: ++c.schema; break;
+    case TagKind::Attribute: ++c.attribute; break;
+    case TagKind::AttributeGroup: ++c.attributeGroup; break;
+    case TagKind::Group: ++c.group; break;
+    case TagKind::ComplexType: ++c.complexType; break;
+    case TagKind::SimpleType: ++c.simpleType; break;
+    case TagKind::ComplexContent: ++c.complexContent; break;
+    case TagKind::SimpleContent: ++c.simpleContent; break;
+    case TagKind::Restriction: ++c.restriction; break;
+    case TagKind::Extension: ++c.extension; break;
     default: break;
   }
   return t;
@@ -279,6 +277,16 @@ std::uint8_t tagTypeOf(XsdRun& run, std::string_view name) {
 std::uint8_t datatypeOf(std::string_view name) {
   // The cut to 1023 characters comes before the prefix is dropped.
   return lookUp(kDatatypesByName, afterFirstColon(name.substr(0, 1023)));
+}
+
+const char* kindWord(TagKind kind) {
+  switch (kind) {
+    case TagKind::SimpleType: return "simpleType";
+    case TagKind::ComplexType: return "complexType";
+    case TagKind::Group: return "group";
+    case TagKind::AttributeGroup: return "attributeGroup";
+    default: return "declaration";
+  }
 }
 
 int addSchemaPrefix(XsdRun& run, int nameSpace, int prefix, int xmlId) {
@@ -310,12 +318,12 @@ void processAttribute(XsdRun& run, std::string_view name, std::string_view value
   const bool foreign = isForeignPrefix(run, prefix);
   bool matched = false;
   if (local == "xmlns" && (prefix == "xmlns" || !foreign)) {
-    addXmlnsDef(run, 0, storeName(run, value), current);
+    addXmlnsDef(run, 0, common::insertName(run.rs, value), current);
     matched = true;
   }
   if (prefix == "xmlns") {
-    const int ns = storeName(run, value);
-    const int p = storeName(run, local);
+    const int ns = common::insertName(run.rs, value);
+    const int p = common::insertName(run.rs, local);
     addSchemaPrefix(run, ns, p, current);
     addXmlnsDef(run, p, ns, current);
     matched = true;
@@ -326,7 +334,7 @@ void processAttribute(XsdRun& run, std::string_view name, std::string_view value
   } else if (local == "xmlns") {
     // Handled above.
   } else if (local == "targetNamespace") {
-    row.targetNamespace = storeName(run, value);
+    row.targetNamespace = common::insertName(run.rs, value);
   } else if (local == "elementFormDefault" || local == "attributeFormDefault" || local == "form") {
     bool ok = local == "elementFormDefault"
                   ? setFormBits(row.formFlags, value, form::kElementQualified, form::kElementUnqualified)
@@ -338,16 +346,16 @@ void processAttribute(XsdRun& run, std::string_view name, std::string_view value
       rs.setError();
     }
   } else if (local == "name") {
-    row.name = storeName(run, value);
+    row.name = common::insertName(run.rs, value);
   } else if (local == "ref") {
-    row.ref = storeName(run, value);
+    row.ref = common::insertName(run.rs, value);
   } else if (local == "type") {
     row.datatype = datatypeOf(value);
-    if (row.datatype == 0) row.typeName = storeName(run, value);
+    if (row.datatype == 0) row.typeName = common::insertName(run.rs, value);
   } else if (local == "base") {
     std::string_view rest = afterFirstColon(value);
     row.baseDatatype = datatypeOf(rest);
-    if (row.baseDatatype == 0) row.baseName = storeName(run, rest);
+    if (row.baseDatatype == 0) row.baseName = common::insertName(run.rs, rest);
   } else if (local == "minOccurs") {
     row.minOccurs = occursValue(value);
   } else if (local == "maxOccurs") {
@@ -367,15 +375,15 @@ void processAttribute(XsdRun& run, std::string_view name, std::string_view value
       rs.con.print("*****Error - value (%.*s) for use attribute not recognized\n", valueLen, value.data());
     }
   } else if (local == "value") {
-    row.value = storeName(run, value);
+    row.value = common::insertName(run.rs, value);
   } else if (local == "xpath") {
-    row.xpath = storeName(run, value);
+    row.xpath = common::insertName(run.rs, value);
   } else if (local == "schemaLocation") {
-    row.schemaLocation = storeName(run, value);
+    row.schemaLocation = common::insertName(run.rs, value);
   } else if (local == "noNamespaceSchemaLocation") {
-    row.noNamespaceSchemaLocation = storeName(run, value);
+    row.noNamespaceSchemaLocation = common::insertName(run.rs, value);
   } else if (local == "namespace") {
-    row.nameSpace = storeName(run, value);
+    row.nameSpace = common::insertName(run.rs, value);
   } else if (local == "mixed") {
     if (startsWithEither(value, 'y', 'Y')) orBits(row.flags, flag::kMixed);
   } else if (local == "fixed") {
