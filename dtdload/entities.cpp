@@ -693,8 +693,8 @@ void reportEntityTable(DtdRun& run) {
   con.print("\nEntity Table\n");
   int key = 0;
   for (const EntityEntry& row : run.entities.rows) {
-    con.print("%4.4d 0x%x 0x%x %s\n", key++, static_cast<unsigned>(row.flags & kOwnsValue),
-              common::addr32(row.value), row.name);
+    con.print("%4.4d 0x%x 0x%x %s\n", key++, static_cast<unsigned>(row.flags & kOwnsValue), common::addr32(row.value),
+              row.name);
   }
 }
 

@@ -29,8 +29,7 @@ struct ChildRules {
 };
 
 constexpr ChildRules rules(std::initializer_list<std::pair<TagKind, ChildWalker>> taken,
-                           std::initializer_list<TagKind> skipped,
-                           ChildWarning warn, bool stopOnError) {
+                           std::initializer_list<TagKind> skipped, ChildWarning warn, bool stopOnError) {
   ChildRules r;
   for (const auto& [kind, walker] : taken) r.walkers[static_cast<std::size_t>(kind)] = walker;
   for (TagKind kind : {TagKind::Annotation, TagKind::AppInfo, TagKind::Documentation}) {
@@ -50,13 +49,16 @@ void warnComplexType(XsdRun& run, int, int child, int typeId, TagKind kind) {
   run.rs.con.print("*****Warning: child %d typeId %d elemType %d ignored\n", child, typeId, kindNumber(kind));
 }
 void warnSequence(XsdRun& run, int parentId, int child, int, TagKind kind) {
-  run.rs.con.print("*****Warning: Unrecognized type in Sequence id %d child %d elemType=%d\n", parentId, child, kindNumber(kind));
+  run.rs.con.print("*****Warning: Unrecognized type in Sequence id %d child %d elemType=%d\n", parentId, child,
+                   kindNumber(kind));
 }
 void warnChoice(XsdRun& run, int parentId, int child, int, TagKind kind) {
-  run.rs.con.print("*****Warning: Unrecognized type in choice id %d child %d elemType=%d\n", parentId, child, kindNumber(kind));
+  run.rs.con.print("*****Warning: Unrecognized type in choice id %d child %d elemType=%d\n", parentId, child,
+                   kindNumber(kind));
 }
 void warnAll(XsdRun& run, int parentId, int child, int, TagKind kind) {
-  run.rs.con.print("*****Warning: Unrecognized type in all tag id %d child %d elemType=%d\n", parentId, child, kindNumber(kind));
+  run.rs.con.print("*****Warning: Unrecognized type in all tag id %d child %d elemType=%d\n", parentId, child,
+                   kindNumber(kind));
 }
 void warnGroup(XsdRun& run, int parentId, int child, int typeId, TagKind kind) {
   run.rs.con.print("*****Warning: invalid tag in groupId %d child %d typeId %d elemType %d ignored\n", parentId, child,
@@ -75,7 +77,8 @@ void warnBaseAttributes(XsdRun& run, int parentId, int child, int typeId, TagKin
                    parentId, child, typeId, kindNumber(kind));
 }
 void warnSimpleContent(XsdRun& run, int parentId, int child, int, TagKind kind) {
-  run.rs.con.print("*****Warning: Unrecognized type in simpleType id %d child %d elemType=%d\n", parentId, child, kindNumber(kind));
+  run.rs.con.print("*****Warning: Unrecognized type in simpleType id %d child %d elemType=%d\n", parentId, child,
+                   kindNumber(kind));
 }
 
 // An all is walked like a sequence wherever a complex type's content model
@@ -103,25 +106,31 @@ constexpr ChildRules particles(ChildWarning warn) {
 constexpr ChildRules kSequenceRules = particles(warnSequence);
 constexpr ChildRules kChoiceRules = particles(warnChoice);
 constexpr ChildRules kAllRules = rules({{TagKind::Element, processElement}}, {}, warnAll, true);
-constexpr ChildRules kGroupRules =
-    rules({{TagKind::Group, processGroup}, {TagKind::Sequence, processSequence}, {TagKind::Choice, processChoice}, {TagKind::All, processAll}}, {},
-          warnGroup, true);
-constexpr ChildRules kAttributeGroupRules =
-    rules({{TagKind::Attribute, insertAttr}, {TagKind::AttributeGroup, processAttrGroup}, {TagKind::AnyAttribute, processAnyAttribute}}, {},
-          warnAttributeGroup, false);
-constexpr ChildRules kBaseElements = rules({{TagKind::Group, processGroup},
-                                            {TagKind::SimpleContent, processSimpleContent},
-                                            {TagKind::ComplexContent, processComplexContent},
-                                            {TagKind::Sequence, processSequence},
-                                            {TagKind::Choice, processChoice},
-                                            {TagKind::All, processAll},
-                                            {TagKind::Any, processAny}},
-                                           {TagKind::Attribute, TagKind::AttributeGroup, TagKind::AnyAttribute}, warnBaseElements, false);
+constexpr ChildRules kGroupRules = rules({{TagKind::Group, processGroup},
+                                          {TagKind::Sequence, processSequence},
+                                          {TagKind::Choice, processChoice},
+                                          {TagKind::All, processAll}},
+                                         {}, warnGroup, true);
+constexpr ChildRules kAttributeGroupRules = rules({{TagKind::Attribute, insertAttr},
+                                                   {TagKind::AttributeGroup, processAttrGroup},
+                                                   {TagKind::AnyAttribute, processAnyAttribute}},
+                                                  {}, warnAttributeGroup, false);
+constexpr ChildRules kBaseElements =
+    rules({{TagKind::Group, processGroup},
+           {TagKind::SimpleContent, processSimpleContent},
+           {TagKind::ComplexContent, processComplexContent},
+           {TagKind::Sequence, processSequence},
+           {TagKind::Choice, processChoice},
+           {TagKind::All, processAll},
+           {TagKind::Any, processAny}},
+          {TagKind::Attribute, TagKind::AttributeGroup, TagKind::AnyAttribute}, warnBaseElements, false);
 constexpr ChildRules kBaseAttributes =
-    rules({{TagKind::Attribute, insertAttr}, {TagKind::AttributeGroup, processAttrGroup}, {TagKind::AnyAttribute, processAnyAttribute}},
+    rules({{TagKind::Attribute, insertAttr},
+           {TagKind::AttributeGroup, processAttrGroup},
+           {TagKind::AnyAttribute, processAnyAttribute}},
           {TagKind::Group, TagKind::Sequence, TagKind::Choice, TagKind::All, TagKind::Any}, warnBaseAttributes, false);
-constexpr ChildRules kSimpleContentRules =
-    rules({{TagKind::Extension, simpleExtension}, {TagKind::Restriction, simpleRestriction}}, {}, warnSimpleContent, false);
+constexpr ChildRules kSimpleContentRules = rules(
+    {{TagKind::Extension, simpleExtension}, {TagKind::Restriction, simpleRestriction}}, {}, warnSimpleContent, false);
 
 const ChildRules& rulesOf(ChildrenOf walker) {
   switch (walker) {

@@ -140,9 +140,8 @@ CycleGuard::CycleGuard(XsdRun& run, int declId, int refId, Chain chain)
     cycle += " -> ";
   }
   cycle += run.rs.names.at(run.xml.tagAt(declId).name);
-  run.rs.con.print("*****Error - %s %s refers to itself: %s (XMLid=%d)\n",
-                   kindWord(run.xml.tagAt(declId).elemType), run.rs.names.at(run.xml.tagAt(declId).name), cycle.c_str(),
-                   refId);
+  run.rs.con.print("*****Error - %s %s refers to itself: %s (XMLid=%d)\n", kindWord(run.xml.tagAt(declId).elemType),
+                   run.rs.names.at(run.xml.tagAt(declId).name), cycle.c_str(), refId);
   run.rs.setError();
 }
 
@@ -315,8 +314,8 @@ int elementBody(XsdRun& run, int xmlId, int typeId) {
     if (complexId == 0) complexId = processComplexType(run, typeDecl);
     row().type = complexId;
   } else {
-    con.print("*****Error - unrecognized element type %d for element %s id %d\n", kindNumber(kind), run.rs.names.at(declName),
-              xmlId);
+    con.print("*****Error - unrecognized element type %d for element %s id %d\n", kindNumber(kind),
+              run.rs.names.at(declName), xmlId);
     run.rs.setError();
   }
   return elemId;
@@ -406,8 +405,8 @@ void insertAttr(XsdRun& run, int xmlId, int typeId) {
   const bool trace = run.rs.parms.trace;
   const XmlTag& tag = run.xml.tagAt(xmlId);
   if (trace)
-    con.print("==> insertAttr: xmlId=%d (%s), typeId=%d\n", xmlId,
-              run.rs.names.at(tag.ref != 0 ? tag.ref : tag.name), typeId);
+    con.print("==> insertAttr: xmlId=%d (%s), typeId=%d\n", xmlId, run.rs.names.at(tag.ref != 0 ? tag.ref : tag.name),
+              typeId);
   const int declId = attrBody(run, xmlId, typeId);
   if (trace) con.print("<== insertAttr: refId=%d, typeId=%d\n", declId, typeId);
 }

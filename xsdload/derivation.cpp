@@ -33,7 +33,8 @@ void processComplexContent(XsdRun& run, int contentId, int typeId) {
   } else if (run.xml.tagAt(child).baseDatatype == kAnyTypeDatatype) {
     // The long form of a plain complex type: what the derivation holds is
     // the type's own content, walked as if it stood in the complexType.
-    for (int c = run.xml.tagAt(child).firstChild; c != 0; c = run.xml.tagAt(c).nextSibling) processEntry(run, c, typeId);
+    for (int c = run.xml.tagAt(child).firstChild; c != 0; c = run.xml.tagAt(c).nextSibling)
+      processEntry(run, c, typeId);
   } else {
     const int baseId = findTypeIdFromName(run, child, run.xml.tagAt(child).baseName);
     if (baseId == 0) {

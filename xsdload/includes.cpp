@@ -120,8 +120,8 @@ class RedefinableDecls {
   // The declaration that `redefinition` replaces; 0 when there is none.
   int find(const XmlTag& redefinition) const {
     const TagKind kind = redefinition.elemType;
-    if (redefinition.name == 0 || (kind != TagKind::SimpleType && kind != TagKind::ComplexType && kind != TagKind::Group &&
-                                   kind != TagKind::AttributeGroup)) {
+    if (redefinition.name == 0 || (kind != TagKind::SimpleType && kind != TagKind::ComplexType &&
+                                   kind != TagKind::Group && kind != TagKind::AttributeGroup)) {
       return 0;
     }
     auto it = byKindName_.find(key(redefinition));

@@ -199,7 +199,8 @@ int createNameForType(XsdRun& run, int xmlId) {
     con.print("*****Error - Anonymous type without element or attribute XMLid=%d\n", xmlId);
     run.rs.setError();
   } else {
-    name = common::insertName(run.rs, std::string(run.rs.names.at(tags[static_cast<std::size_t>(owner)].name)) + "_ANON");
+    name =
+        common::insertName(run.rs, std::string(run.rs.names.at(tags[static_cast<std::size_t>(owner)].name)) + "_ANON");
   }
   if (trace) con.print("==> createNameForType returned %s for XMLtypeId=%d\n", run.rs.names.at(name), xmlId);
   return name;

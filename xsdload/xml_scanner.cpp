@@ -127,7 +127,6 @@ void printScanPosition(XsdRun& run, const char* p) {
   if (line > 0) run.rs.con.print("***** in file %s line %d\n", run.xml.scanPath.c_str(), line);
 }
 
-
 void parseXMLfile(XsdRun& run, char* text, int parent) {
   assert(text != nullptr);
   if (tracing(run)) run.rs.con.print("==> parseXMLfile\n");

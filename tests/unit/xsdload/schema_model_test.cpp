@@ -58,7 +58,8 @@ TEST_F(SchemaModel, ElementNamesAreQualifiedByScopeFormAndDefault) {
     auto qname = [&r](const char* n) {
       for (int i = 1; i <= r.xml.tagCount(); ++i) {
         const auto& t = r.xml.tags[static_cast<std::size_t>(i)];
-        if (t.elemType == TagKind::Element && std::string(r.rs.names.at(t.name)) == n) return xsd::createElementQName(r, i);
+        if (t.elemType == TagKind::Element && std::string(r.rs.names.at(t.name)) == n)
+          return xsd::createElementQName(r, i);
       }
       return std::string("?");
     };
