@@ -35,14 +35,14 @@ int facetNumber(std::string_view v) {
 }  // namespace
 
 void collectFacets(const XsdRun& run, int restrictionId, SimpleFacets& facets) {
-  const auto& tags = run.xml.tags;
+  const XmlTables& xml = run.xml;
   int length = -1;
   int totalDigits = -1;
   int fractionDigits = -1;
   int longest = -1;
-  for (int c = tags[static_cast<std::size_t>(restrictionId)].firstChild; c != 0;
-       c = tags[static_cast<std::size_t>(c)].nextSibling) {
-    const XmlTag& t = tags[static_cast<std::size_t>(c)];
+  for (int c = xml.tagAt(restrictionId).firstChild; c != 0;
+       c = xml.tagAt(c).nextSibling) {
+    const XmlTag& t = xml.tagAt(c);
     const char* value = run.rs.names.at(t.value);
     switch (t.elemType) {
       case TagKind::Length:

@@ -82,26 +82,25 @@ bool allocateText(XsdRun& run, common::SourceText& text, long size) {
 
 // Puts the sibling chain first..last where tag `placeId` stands among its
 // siblings, under its parent.
-void spliceInPlaceOf(std::vector<XmlTag>& tags, int placeId, int first, int last) {
-  auto at = [&tags](int id) -> XmlTag& { return tags[static_cast<std::size_t>(id)]; };
-  const int parent = at(placeId).parent;
-  for (int c = first; c != 0; c = at(c).nextSibling) {
-    at(c).parent = parent;
+void spliceInPlaceOf(XmlTables& xml, int placeId, int first, int last) {
+  const int parent = xml.tagAt(placeId).parent;
+  for (int c = first; c != 0; c = xml.tagAt(c).nextSibling) {
+    xml.tagAt(c).parent = parent;
     if (c == last) break;
   }
-  const int next = at(placeId).nextSibling;
-  const int prev = at(placeId).prevSibling;
-  at(last).nextSibling = next;
+  const int next = xml.tagAt(placeId).nextSibling;
+  const int prev = xml.tagAt(placeId).prevSibling;
+  xml.tagAt(last).nextSibling = next;
   if (next != 0) {
-    at(next).prevSibling = last;
+    xml.tagAt(next).prevSibling = last;
   } else {
-    at(parent).lastChild = last;
+    xml.tagAt(parent).lastChild = last;
   }
-  at(first).prevSibling = prev;
+  xml.tagAt(first).prevSibling = prev;
   if (prev != 0) {
-    at(prev).nextSibling = first;
+    xml.tagAt(prev).nextSibling = first;
   } else {
-    at(parent).firstChild = first;
+    xml.tagAt(parent).firstChild = first;
   }
 }
 
@@ -110,9 +109,9 @@ void spliceInPlaceOf(std::vector<XmlTag>& tags, int placeId, int first, int last
 // name may be redefined as the other. The first declaration of a name wins.
 class RedefinableDecls {
  public:
-  RedefinableDecls(const std::vector<XmlTag>& tags, int first, int last) {
-    for (int c = first; c != 0; c = tags[static_cast<std::size_t>(c)].nextSibling) {
-      const XmlTag& t = tags[static_cast<std::size_t>(c)];
+  RedefinableDecls(const XmlTables& xml, int first, int last) {
+    for (int c = first; c != 0; c = xml.tagAt(c).nextSibling) {
+      const XmlTag& t = xml.tagAt(c);
       if (t.name != 0) byKindName_.try_emplace(key(t), c);
       if (c == last) break;
     }
@@ -151,7 +150,7 @@ void renameSelfReferences(XsdRun& run, int id, TagKind kind, int name, int hidde
   while (!pending.empty()) {
     const int t = pending.back();
     pending.pop_back();
-    XmlTag& row = run.xml.tags[static_cast<std::size_t>(t)];
+    XmlTag& row = run.xml.tagAt(t);
     const bool typeBase = (kind == TagKind::SimpleType || kind == TagKind::ComplexType) &&
                           (row.elemType == TagKind::Restriction || row.elemType == TagKind::Extension);
     if (typeBase && row.baseName == name) row.baseName = hidden;
@@ -159,7 +158,7 @@ void renameSelfReferences(XsdRun& run, int id, TagKind kind, int name, int hidde
         localPart(run.rs.names.at(row.ref)) == own) {
       row.ref = hidden;
     }
-    for (int c = row.firstChild; c != 0; c = run.xml.tags[static_cast<std::size_t>(c)].nextSibling) {
+    for (int c = row.firstChild; c != 0; c = run.xml.tagAt(c).nextSibling) {
       pending.push_back(c);
     }
   }
@@ -174,7 +173,7 @@ struct IncludeContext {
 void processOne(IncludeContext& ctx, int tagId) {
   XsdRun& run = ctx.run;
   common::RunState& rs = run.rs;
-  const XmlTag tagRow = run.xml.tags[static_cast<std::size_t>(tagId)];
+  const XmlTag tagRow = run.xml.tagAt(tagId);
   const bool isImport = tagRow.elemType == TagKind::Import;
   const bool isRedefine = tagRow.elemType == TagKind::Redefine;
   // Copied: the NameTable may grow while the file is scanned.
@@ -245,11 +244,11 @@ void processOne(IncludeContext& ctx, int tagId) {
     insertImportEntries(run, lastTop == lastTopBefore ? 0 : lastTop, tagId);
   } else if (isRedefine) {
     // The file's rows follow the redefinitions among the tag's children.
-    const int lastRedefinition = run.xml.tags[static_cast<std::size_t>(tagId)].lastChild;
+    const int lastRedefinition = run.xml.tagAt(tagId).lastChild;
     parseXMLfile(run, text.data(), tagId);
-    const XmlTag& redefine = run.xml.tags[static_cast<std::size_t>(tagId)];
+    const XmlTag& redefine = run.xml.tagAt(tagId);
     const int firstOfFile =
-        lastRedefinition == 0 ? redefine.firstChild : run.xml.tags[static_cast<std::size_t>(lastRedefinition)].nextSibling;
+        lastRedefinition == 0 ? redefine.firstChild : run.xml.tagAt(lastRedefinition).nextSibling;
     if (firstOfFile == 0) {
       rs.con.print("***** Warning - didn't find any XML tags in file %s\n", path.c_str());
     } else {
@@ -257,7 +256,7 @@ void processOne(IncludeContext& ctx, int tagId) {
     }
   } else {
     parseXMLfile(run, text.data(), tagId);
-    if (run.xml.tags[static_cast<std::size_t>(tagId)].firstChild == 0) {
+    if (run.xml.tagAt(tagId).firstChild == 0) {
       rs.con.print("***** Warning - didn't find any XML tags in file %s\n", path.c_str());
     } else {
       insertIncludeEntries(run, tagId);
@@ -288,76 +287,74 @@ void processIncludes(XsdRun& run) {
 }
 
 void insertIncludeEntries(XsdRun& run, int includeId) {
-  std::vector<XmlTag>& tags = run.xml.tags;
-  auto at = [&tags](int id) -> XmlTag& { return tags[static_cast<std::size_t>(id)]; };
-  const int firstXml = at(includeId).firstChild;
+  XmlTables& xml = run.xml;
+  const int firstXml = xml.tagAt(includeId).firstChild;
   if (run.rs.parms.trace) {
     run.rs.con.print("==> insertIncludeEntries includeId=%d, firstXML=%d, elemType=%d\n", includeId, firstXml,
-                     kindNumber(at(firstXml).elemType));
+                     kindNumber(xml.tagAt(firstXml).elemType));
   }
 
   int first = 0;
   int last = 0;
-  if (at(firstXml).elemType == TagKind::Schema) {
+  if (xml.tagAt(firstXml).elemType == TagKind::Schema) {
     // Only the first top-level tag's declarations move; the included schema
     // tag itself stays behind, unreachable, with its own attributes.
-    first = at(firstXml).firstChild;
-    last = at(firstXml).lastChild;
+    first = xml.tagAt(firstXml).firstChild;
+    last = xml.tagAt(firstXml).lastChild;
   } else {
     first = firstXml;
-    last = at(includeId).lastChild;
+    last = xml.tagAt(includeId).lastChild;
   }
 
-  if (first != 0) spliceInPlaceOf(tags, includeId, first, last);
+  if (first != 0) spliceInPlaceOf(xml, includeId, first, last);
 
   if (run.rs.parms.trace) run.rs.con.print("<== insertIncludeEntries\n");
 }
 
 void insertRedefineEntries(XsdRun& run, int redefineId, int lastRedefinition, const std::string& path) {
-  std::vector<XmlTag>& tags = run.xml.tags;
-  auto at = [&tags](int id) -> XmlTag& { return tags[static_cast<std::size_t>(id)]; };
+  XmlTables& xml = run.xml;
   common::RunState& rs = run.rs;
-  const int firstXml = lastRedefinition == 0 ? at(redefineId).firstChild : at(lastRedefinition).nextSibling;
+  const int firstXml = lastRedefinition == 0 ? xml.tagAt(redefineId).firstChild : xml.tagAt(lastRedefinition).nextSibling;
   if (rs.parms.trace) {
     rs.con.print("==> insertRedefineEntries redefineId=%d, firstXML=%d, elemType=%d\n", redefineId, firstXml,
-                 kindNumber(at(firstXml).elemType));
+                 kindNumber(xml.tagAt(firstXml).elemType));
   }
   // Part the file's rows from the redefinitions.
   int first = firstXml;
-  int last = at(redefineId).lastChild;
-  if (at(firstXml).elemType == TagKind::Schema) {
-    first = at(firstXml).firstChild;
-    last = at(firstXml).lastChild;
+  int last = xml.tagAt(redefineId).lastChild;
+  if (xml.tagAt(firstXml).elemType == TagKind::Schema) {
+    first = xml.tagAt(firstXml).firstChild;
+    last = xml.tagAt(firstXml).lastChild;
   }
-  const int firstRedefinition = lastRedefinition == 0 ? 0 : at(redefineId).firstChild;
-  if (lastRedefinition != 0) at(lastRedefinition).nextSibling = 0;
+  const int firstRedefinition = lastRedefinition == 0 ? 0 : xml.tagAt(redefineId).firstChild;
+  if (lastRedefinition != 0) xml.tagAt(lastRedefinition).nextSibling = 0;
 
-  const RedefinableDecls originals(tags, first, last);
-  for (int d = firstRedefinition; d != 0; d = at(d).nextSibling) {
-    const int original = originals.find(at(d));
+  const RedefinableDecls originals(xml, first, last);
+  for (int d = firstRedefinition; d != 0; d = xml.tagAt(d).nextSibling) {
+    const int original = originals.find(xml.tagAt(d));
     if (original == 0) {
-      rs.con.print("*****Error - redefined %s %s not found in %s\n", kindWord(at(d).elemType), rs.names.at(at(d).name),
+      rs.con.print("*****Error - redefined %s %s not found in %s\n", kindWord(xml.tagAt(d).elemType), rs.names.at(xml.tagAt(d).name),
                    path.c_str());
       rs.setError();
       continue;
     }
     // The original keeps its content under a name no schema can write;
     // the redefinition's references to itself are turned to it.
-    const int hidden = common::insertName(run.rs, std::string(rs.names.at(at(d).name)) + " (redefined)");
-    renameSelfReferences(run, d, at(d).elemType, at(d).name, hidden);
-    at(original).name = hidden;
+    const int hidden = common::insertName(run.rs, std::string(rs.names.at(xml.tagAt(d).name)) + " (redefined)");
+    renameSelfReferences(run, d, xml.tagAt(d).elemType, xml.tagAt(d).name, hidden);
+    xml.tagAt(original).name = hidden;
   }
 
   // The included declarations, then the redefinitions, stand where the tag stood.
   if (first != 0 && firstRedefinition != 0) {
-    at(last).nextSibling = firstRedefinition;
-    at(firstRedefinition).prevSibling = last;
+    xml.tagAt(last).nextSibling = firstRedefinition;
+    xml.tagAt(firstRedefinition).prevSibling = last;
     last = lastRedefinition;
   } else if (first == 0) {
     first = firstRedefinition;
     last = lastRedefinition;
   }
-  if (first != 0) spliceInPlaceOf(tags, redefineId, first, last);
+  if (first != 0) spliceInPlaceOf(xml, redefineId, first, last);
   run.model.decls.clear();
 
   if (rs.parms.trace) rs.con.print("<== insertRedefineEntries\n");
@@ -365,7 +362,7 @@ void insertRedefineEntries(XsdRun& run, int redefineId, int lastRedefinition, co
 
 void insertImportEntries(XsdRun& run, int schemaId, int importId) {
   common::RunState& rs = run.rs;
-  XmlTag& schema = run.xml.tags[static_cast<std::size_t>(schemaId)];
+  XmlTag& schema = run.xml.tagAt(schemaId);
   if (rs.parms.trace) {
     rs.con.print("==> insertImportEntries importId=%d, schemaId=%d, elemType=%d\n", importId, schemaId,
                  kindNumber(schema.elemType));
@@ -376,7 +373,7 @@ void insertImportEntries(XsdRun& run, int schemaId, int importId) {
   } else if (schema.firstChild == 0) {
     rs.con.print("*****Warning - Imported file has no entries except scheam\n");
   } else if (schema.targetNamespace == 0) {
-    schema.targetNamespace = run.xml.tags[static_cast<std::size_t>(importId)].nameSpace;
+    schema.targetNamespace = run.xml.tagAt(importId).nameSpace;
   }
   if (rs.parms.trace) rs.con.print("<== insertImportEntries\n");
 }

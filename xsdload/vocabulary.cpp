@@ -194,7 +194,7 @@ const char* boundNamespace(XsdRun& run, int prefix) {
   NamespaceScope& s = run.xml.scope;
   const std::vector<XmlnsDef>& defs = run.xml.xmlnsDefs;
   const int current = run.xml.tagCount();
-  auto parentOf = [&run](int row) { return run.xml.tags[static_cast<std::size_t>(row)].parent; };
+  auto parentOf = [&run](int row) { return run.xml.tagAt(row).parent; };
   // Rows read since the last lookup: their attributes are complete.
   for (int r = s.rowsTaken + 1; r < current; ++r) {
     leaveClosedRows(s, parentOf(r));
@@ -301,7 +301,7 @@ int addSchemaPrefix(XsdRun& run, int nameSpace, int prefix, int xmlId) {
 void processAttribute(XsdRun& run, std::string_view name, std::string_view value) {
   common::RunState& rs = run.rs;
   const int current = run.xml.tagCount();
-  XmlTag& row = run.xml.tags[static_cast<std::size_t>(current)];
+  XmlTag& row = run.xml.tagAt(current);
 
   std::string_view prefix;
   std::string_view local = name;

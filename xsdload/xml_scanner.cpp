@@ -107,13 +107,13 @@ void printMissingTermination(XsdRun& run, std::string_view endName) {
 // Links a new row as the last child of its parent.
 void linkAsLastChild(XmlTables& xml, int id, int parent) {
   assert(parent >= 0 && parent < id);
-  XmlTag& row = xml.tags[static_cast<std::size_t>(id)];
-  XmlTag& par = xml.tags[static_cast<std::size_t>(parent)];
+  XmlTag& row = xml.tagAt(id);
+  XmlTag& par = xml.tagAt(parent);
   row.parent = parent;
   if (par.firstChild == 0) {
     par.firstChild = id;
   } else {
-    xml.tags[static_cast<std::size_t>(par.lastChild)].nextSibling = id;
+    xml.tagAt(par.lastChild).nextSibling = id;
     row.prevSibling = par.lastChild;
   }
   par.lastChild = id;
@@ -227,7 +227,7 @@ char* processItem(XsdRun& run, char* p, int parent) {
     result = findDocEnd(run, nameStart);
   } else {
     const int id = run.xml.appendTag();
-    XmlTag& row = run.xml.tags[static_cast<std::size_t>(id)];
+    XmlTag& row = run.xml.tagAt(id);
     row.elemType = type;
     row.tagName = common::insertName(run.rs, local);
     if (hasPrefix) row.tagPrefix = common::insertName(run.rs, prefix);
