@@ -100,10 +100,18 @@ constexpr std::array<VocabEntry<std::uint8_t>, 60> kDatatypes{{
     {"Name", 28},           {"NOTATION", 36},
 }};
 
-template <typename Number, std::size_t N>
-constexpr std::array<VocabEntry<Number>, N> sortedByName(std::array<VocabEntry<Number>, N> a) {
-  std::sort(a.begin(), a.end(), [](const auto& x, const auto& y) { return x.name < y.name; });
+template <typename Entry, std::size_t N>
+constexpr std::array<Entry, N> sortedByName(std::array<Entry, N> a) {
+  std::sort(a.begin(), a.end(), [](const Entry& x, const Entry& y) { return x.name < y.name; });
   return a;
+}
+
+// The entry of a table sorted by name; nullptr when no entry has the name.
+template <typename Entry, std::size_t N>
+const Entry* findByName(const std::array<Entry, N>& table, std::string_view name) {
+  auto it =
+      std::lower_bound(table.begin(), table.end(), name, [](const Entry& e, std::string_view n) { return e.name < n; });
+  return it != table.end() && it->name == name ? &*it : nullptr;
 }
 
 constexpr auto kTagsByName = sortedByName(kTags);
@@ -114,9 +122,8 @@ static_assert(kDatatypes[37].name == "Qname" && kDatatypes[37].number == 38);
 
 template <typename Number, std::size_t N>
 Number lookUp(const std::array<VocabEntry<Number>, N>& table, std::string_view name) {
-  auto it = std::lower_bound(table.begin(), table.end(), name,
-                             [](const VocabEntry<Number>& e, std::string_view n) { return e.name < n; });
-  return it != table.end() && it->name == name ? it->number : Number{};
+  const VocabEntry<Number>* e = findByName(table, name);
+  return e != nullptr ? e->number : Number{};
 }
 
 std::string_view afterFirstColon(std::string_view s) {
@@ -177,6 +184,153 @@ bool derivationBits(std::string_view v, bool final, std::uint8_t extensions, std
   }
   return any;
 }
+
+// One attribute being applied: the current row, and the attribute's local
+// name and value.
+struct AttributeUse {
+  XsdRun& run;
+  XmlTag& row;
+  std::string_view local;
+  std::string_view value;
+
+  int pooled() const { return common::insertName(run.rs, value); }
+  int valueLen() const { return static_cast<int>(value.size()); }
+};
+
+// The form attributes: a bad value is an error.
+void applyForm(const AttributeUse& a, std::uint8_t qualified, std::uint8_t unqualified) {
+  if (!setFormBits(a.row.formFlags, a.value, qualified, unqualified)) {
+    a.run.rs.con.print("invalid value for attribute %.*s value %.*s\n", static_cast<int>(a.local.size()),
+                       a.local.data(), a.valueLen(), a.value.data());
+    a.run.rs.setError();
+  }
+}
+
+void applyUse(const AttributeUse& a) {
+  static constexpr std::array<std::pair<std::string_view, std::uint8_t>, 5> kUse{{
+      {"required", flag::kUseRequired},
+      {"optional", flag::kUseOptional},
+      {"prohibited", flag::kUseProhibited},
+      {"default", flag::kUseDefault},
+      {"fixed", flag::kUseFixed},
+  }};
+  auto it = std::find_if(kUse.begin(), kUse.end(), [&](const auto& u) { return u.first == a.value; });
+  if (it != kUse.end()) {
+    orBits(a.row.flags, it->second);
+  } else {
+    a.run.rs.con.print("*****Error - value (%.*s) for use attribute not recognized\n", a.valueLen(), a.value.data());
+  }
+}
+
+void applyProcessContents(const AttributeUse& a) {
+  if (a.value == "strict") {
+    orBits(a.row.derivation, derivation::kProcessStrict);
+  } else if (a.value == "lax") {
+    orBits(a.row.derivation, derivation::kProcessLax);
+  } else if (a.value == "skip") {
+    orBits(a.row.derivation, derivation::kProcessSkip);
+  } else {
+    a.run.rs.con.print("*****Invalid value found for processContents item - %.*s\n", a.valueLen(), a.value.data());
+  }
+}
+
+// "attibute" in the two messages below is the program's own spelling, which
+// run logs and their tests hold: keep it.
+void applyBlock(const AttributeUse& a) {
+  if (std::uint8_t bits = 0;
+      derivationBits(a.value, false, derivation::kBlockExtensions, derivation::kBlockRestrictions, bits)) {
+    orBits(a.row.derivation, bits);
+  } else {
+    a.run.rs.con.print("*****Invalid value found for block attibute - %.*s\n", a.valueLen(), a.value.data());
+  }
+}
+
+void applyFinal(const AttributeUse& a) {
+  if (std::uint8_t bits = 0;
+      derivationBits(a.value, true, derivation::kFinalExtensions, derivation::kFinalRestrictions, bits)) {
+    orBits(a.row.derivation, bits);
+  } else {
+    a.run.rs.con.print("*****Invalid value found for final attibute - %.*s\n", a.valueLen(), a.value.data());
+  }
+}
+
+// The yes/no attributes: only the first character of the value counts.
+void flagOnFirst(const AttributeUse& a, char lower, char upper, std::uint8_t bit) {
+  if (startsWithEither(a.value, lower, upper)) orBits(a.row.flags, bit);
+}
+
+void acceptAndIgnore(const AttributeUse&) {}
+
+struct AttributeRule {
+  std::string_view name;  // the local name
+  void (*apply)(const AttributeUse& a);
+};
+
+// What each schema attribute sets in its tag's row. Names are pooled as
+// written; a type or base that names a built-in datatype sets only the
+// datatype number, and a base is pooled without its prefix.
+constexpr auto kAttributeRules = std::to_array<AttributeRule>({
+    {"targetNamespace", [](const AttributeUse& a) { a.row.targetNamespace = a.pooled(); }},
+    {"elementFormDefault",
+     [](const AttributeUse& a) { applyForm(a, form::kElementQualified, form::kElementUnqualified); }},
+    {"attributeFormDefault",
+     [](const AttributeUse& a) { applyForm(a, form::kAttributeQualified, form::kAttributeUnqualified); }},
+    {"form", [](const AttributeUse& a) { applyForm(a, form::kQualified, form::kUnqualified); }},
+    {"name", [](const AttributeUse& a) { a.row.name = a.pooled(); }},
+    {"ref", [](const AttributeUse& a) { a.row.ref = a.pooled(); }},
+    {"type",
+     [](const AttributeUse& a) {
+       a.row.datatype = datatypeOf(a.value);
+       if (a.row.datatype == 0) a.row.typeName = a.pooled();
+     }},
+    {"base",
+     [](const AttributeUse& a) {
+       const std::string_view rest = afterFirstColon(a.value);
+       a.row.baseDatatype = datatypeOf(rest);
+       if (a.row.baseDatatype == 0) a.row.baseName = common::insertName(a.run.rs, rest);
+     }},
+    {"minOccurs", [](const AttributeUse& a) { a.row.minOccurs = occursValue(a.value); }},
+    {"maxOccurs", [](const AttributeUse& a) { a.row.maxOccurs = occursValue(a.value); }},
+    {"use", applyUse},
+    {"value", [](const AttributeUse& a) { a.row.value = a.pooled(); }},
+    {"xpath", [](const AttributeUse& a) { a.row.xpath = a.pooled(); }},
+    {"schemaLocation", [](const AttributeUse& a) { a.row.schemaLocation = a.pooled(); }},
+    {"noNamespaceSchemaLocation", [](const AttributeUse& a) { a.row.noNamespaceSchemaLocation = a.pooled(); }},
+    {"namespace", [](const AttributeUse& a) { a.row.nameSpace = a.pooled(); }},
+    {"mixed", [](const AttributeUse& a) { flagOnFirst(a, 'y', 'Y', flag::kMixed); }},
+    {"fixed", [](const AttributeUse& a) { flagOnFirst(a, 'y', 'Y', flag::kFixed); }},
+    {"abstract", [](const AttributeUse& a) { flagOnFirst(a, 't', 'T', flag::kAbstract); }},
+    {"nillable", [](const AttributeUse& a) { flagOnFirst(a, 't', 'T', flag::kNillable); }},
+    {"processContents", applyProcessContents},
+    {"block", applyBlock},
+    {"blockDefault", applyBlock},
+    {"final", applyFinal},
+    {"finalDefault", applyFinal},
+    {"itemType", acceptAndIgnore},
+    {"substitutionGroup", acceptAndIgnore},
+    {"public", acceptAndIgnore},
+    {"system", acceptAndIgnore},
+    {"refer", acceptAndIgnore},
+    {"lang", acceptAndIgnore},
+    {"memberTypes", acceptAndIgnore},
+    {"id", acceptAndIgnore},
+    {"version", acceptAndIgnore},
+    {"default", acceptAndIgnore},
+    // A default namespace declaration, applied before the table is looked at.
+    {"xmlns", acceptAndIgnore},
+});
+constexpr auto kAttributeRulesByName = sortedByName(kAttributeRules);
+
+// Every row with a name and a rule, and every name once: a repeated name
+// would hide one of its rules.
+constexpr bool isCompleteRuleTable() {
+  for (std::size_t i = 0; i < kAttributeRulesByName.size(); ++i) {
+    if (kAttributeRulesByName[i].name.empty() || kAttributeRulesByName[i].apply == nullptr) return false;
+    if (i > 0 && !(kAttributeRulesByName[i - 1].name < kAttributeRulesByName[i].name)) return false;
+  }
+  return true;
+}
+static_assert(isCompleteRuleTable());
 
 // Drops the declarations of the rows that do not enclose a child of `parent`:
 // rows after it are closed, as the scan goes in document order.
@@ -309,123 +463,30 @@ void processAttribute(XsdRun& run, std::string_view name, std::string_view value
     prefix = name.substr(0, colon);
     local = name.substr(colon + 1);
   }
-  const int valueLen = static_cast<int>(value.size());
-  const int nameLen = static_cast<int>(local.size());
-
   // A declaration is also keyed by its local name, so xmlns:xmlns adds both
   // namespace rows; beyond that a declaration sets no field (xmlns:name is
-  // not a name), nor does a foreign attribute.
+  // not a name), nor does a foreign attribute. The prefix xmlns is foreign.
   const bool foreign = isForeignPrefix(run, prefix);
-  bool matched = false;
   if (local == "xmlns" && (prefix == "xmlns" || !foreign)) {
     addXmlnsDef(run, 0, common::insertName(run.rs, value), current);
-    matched = true;
   }
   if (prefix == "xmlns") {
     const int ns = common::insertName(run.rs, value);
     const int p = common::insertName(run.rs, local);
     addSchemaPrefix(run, ns, p, current);
     addXmlnsDef(run, p, ns, current);
-    matched = true;
   }
+  if (foreign) return;
 
-  if (foreign) {
-    // Declared above, or another vocabulary's attribute: nothing more.
-  } else if (local == "xmlns") {
-    // Handled above.
-  } else if (local == "targetNamespace") {
-    row.targetNamespace = common::insertName(run.rs, value);
-  } else if (local == "elementFormDefault" || local == "attributeFormDefault" || local == "form") {
-    bool ok = local == "elementFormDefault"
-                  ? setFormBits(row.formFlags, value, form::kElementQualified, form::kElementUnqualified)
-              : local == "attributeFormDefault"
-                  ? setFormBits(row.formFlags, value, form::kAttributeQualified, form::kAttributeUnqualified)
-                  : setFormBits(row.formFlags, value, form::kQualified, form::kUnqualified);
-    if (!ok) {
-      rs.con.print("invalid value for attribute %.*s value %.*s\n", nameLen, local.data(), valueLen, value.data());
-      rs.setError();
-    }
-  } else if (local == "name") {
-    row.name = common::insertName(run.rs, value);
-  } else if (local == "ref") {
-    row.ref = common::insertName(run.rs, value);
-  } else if (local == "type") {
-    row.datatype = datatypeOf(value);
-    if (row.datatype == 0) row.typeName = common::insertName(run.rs, value);
-  } else if (local == "base") {
-    std::string_view rest = afterFirstColon(value);
-    row.baseDatatype = datatypeOf(rest);
-    if (row.baseDatatype == 0) row.baseName = common::insertName(run.rs, rest);
-  } else if (local == "minOccurs") {
-    row.minOccurs = occursValue(value);
-  } else if (local == "maxOccurs") {
-    row.maxOccurs = occursValue(value);
-  } else if (local == "use") {
-    static constexpr std::array<std::pair<std::string_view, std::uint8_t>, 5> kUse{{
-        {"required", flag::kUseRequired},
-        {"optional", flag::kUseOptional},
-        {"prohibited", flag::kUseProhibited},
-        {"default", flag::kUseDefault},
-        {"fixed", flag::kUseFixed},
-    }};
-    auto it = std::find_if(kUse.begin(), kUse.end(), [&](const auto& u) { return u.first == value; });
-    if (it != kUse.end()) {
-      orBits(row.flags, it->second);
-    } else {
-      rs.con.print("*****Error - value (%.*s) for use attribute not recognized\n", valueLen, value.data());
-    }
-  } else if (local == "value") {
-    row.value = common::insertName(run.rs, value);
-  } else if (local == "xpath") {
-    row.xpath = common::insertName(run.rs, value);
-  } else if (local == "schemaLocation") {
-    row.schemaLocation = common::insertName(run.rs, value);
-  } else if (local == "noNamespaceSchemaLocation") {
-    row.noNamespaceSchemaLocation = common::insertName(run.rs, value);
-  } else if (local == "namespace") {
-    row.nameSpace = common::insertName(run.rs, value);
-  } else if (local == "mixed") {
-    if (startsWithEither(value, 'y', 'Y')) orBits(row.flags, flag::kMixed);
-  } else if (local == "fixed") {
-    if (startsWithEither(value, 'y', 'Y')) orBits(row.flags, flag::kFixed);
-  } else if (local == "abstract") {
-    if (startsWithEither(value, 't', 'T')) orBits(row.flags, flag::kAbstract);
-  } else if (local == "nillable") {
-    if (startsWithEither(value, 't', 'T')) orBits(row.flags, flag::kNillable);
-  } else if (local == "processContents") {
-    if (value == "strict") {
-      orBits(row.derivation, derivation::kProcessStrict);
-    } else if (value == "lax") {
-      orBits(row.derivation, derivation::kProcessLax);
-    } else if (value == "skip") {
-      orBits(row.derivation, derivation::kProcessSkip);
-    } else {
-      rs.con.print("*****Invalid value found for processContents item - %.*s\n", valueLen, value.data());
-    }
-  } else if (local == "block" || local == "blockDefault") {
-    if (std::uint8_t bits = 0;
-        derivationBits(value, false, derivation::kBlockExtensions, derivation::kBlockRestrictions, bits)) {
-      orBits(row.derivation, bits);
-    } else {
-      rs.con.print("*****Invalid value found for block attibute - %.*s\n", valueLen, value.data());
-    }
-  } else if (local == "final" || local == "finalDefault") {
-    if (std::uint8_t bits = 0;
-        derivationBits(value, true, derivation::kFinalExtensions, derivation::kFinalRestrictions, bits)) {
-      orBits(row.derivation, bits);
-    } else {
-      rs.con.print("*****Invalid value found for final attibute - %.*s\n", valueLen, value.data());
-    }
-  } else if (local == "itemType" || local == "substitutionGroup" || local == "public" || local == "system" ||
-             local == "refer" || local == "lang" || local == "memberTypes" || local == "id" ||
-             local == "version" || local == "default") {
-    // Accepted and ignored.
-  } else if (!matched && prefix.empty()) {
-    rs.con.print("*****Error - unrecognized attribute %.*s found in schema\n", nameLen, local.data());
+  if (const AttributeRule* rule = findByName(kAttributeRulesByName, local); rule != nullptr) {
+    rule->apply(AttributeUse{run, row, local, value});
+  } else if (prefix.empty()) {
+    rs.con.print("*****Error - unrecognized attribute %.*s found in schema\n", static_cast<int>(local.size()),
+                 local.data());
     printScanPosition(run, local.data());
     rs.setError();
   }
-  // A prefixed attribute that no row names is accepted and ignored, as a
+  // A prefixed attribute that no rule names is accepted and ignored, as a
   // foreign one is.
 }
 
