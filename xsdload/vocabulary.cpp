@@ -234,22 +234,25 @@ void applyProcessContents(const AttributeUse& a) {
   }
 }
 
+// Adds the bits of a block or final value to the row; false, with nothing
+// added, when the value is not recognised.
+bool addDerivationBits(const AttributeUse& a, bool final, std::uint8_t extensions, std::uint8_t restrictions) {
+  std::uint8_t bits = 0;
+  if (!derivationBits(a.value, final, extensions, restrictions, bits)) return false;
+  orBits(a.row.derivation, bits);
+  return true;
+}
+
 // "attibute" in the two messages below is the program's own spelling, which
 // run logs and their tests hold: keep it.
 void applyBlock(const AttributeUse& a) {
-  if (std::uint8_t bits = 0;
-      derivationBits(a.value, false, derivation::kBlockExtensions, derivation::kBlockRestrictions, bits)) {
-    orBits(a.row.derivation, bits);
-  } else {
+  if (!addDerivationBits(a, false, derivation::kBlockExtensions, derivation::kBlockRestrictions)) {
     a.run.rs.con.print("*****Invalid value found for block attibute - %.*s\n", a.valueLen(), a.value.data());
   }
 }
 
 void applyFinal(const AttributeUse& a) {
-  if (std::uint8_t bits = 0;
-      derivationBits(a.value, true, derivation::kFinalExtensions, derivation::kFinalRestrictions, bits)) {
-    orBits(a.row.derivation, bits);
-  } else {
+  if (!addDerivationBits(a, true, derivation::kFinalExtensions, derivation::kFinalRestrictions)) {
     a.run.rs.con.print("*****Invalid value found for final attibute - %.*s\n", a.valueLen(), a.value.data());
   }
 }
