@@ -2,7 +2,6 @@
 // declaring tags through prefixes and schema tags; finds the root element.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,10 +10,6 @@
 namespace xsd {
 
 struct XsdRun;
-
-// Built-in datatypes given to declarations without any type.
-constexpr int kAnyTypeDatatype = 54;
-constexpr int kAnySimpleTypeDatatype = 55;
 
 struct QName {
   std::string prefix;  // before the first colon; empty without one

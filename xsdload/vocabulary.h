@@ -13,9 +13,12 @@ namespace xsd {
 
 struct XsdRun;
 
-// The built-in datatype that most later code names; the full list is in
-// vocabulary.cpp (1 string ... 55 anySimpleType).
+// The built-in datatypes that later code names; the full list is in
+// vocabulary.cpp (1 string ... 55 anySimpleType). An element declared without
+// any type is given anyType, an attribute anySimpleType.
 inline constexpr std::uint8_t kDatatypeString = 1;
+inline constexpr std::uint8_t kAnyTypeDatatype = 54;
+inline constexpr std::uint8_t kAnySimpleTypeDatatype = 55;
 
 // Bits of XmlTag::flags: use shares them with mixed, fixed, abstract and
 // nillable.
