@@ -135,12 +135,6 @@ class RedefinableDecls {
   std::unordered_map<long long, int> byKindName_;
 };
 
-// The local part of a reference as written (after its first colon).
-std::string_view localPart(std::string_view ref) {
-  const std::size_t colon = ref.find(':');
-  return colon == std::string_view::npos ? ref : ref.substr(colon + 1);
-}
-
 // Points the references of redefinition `id` to its own name at `hidden`:
 // the base of a type's restriction or extension, the ref of a group or
 // attributeGroup inside a group or attributeGroup of that name.
@@ -155,7 +149,7 @@ void renameSelfReferences(XsdRun& run, int id, TagKind kind, int name, int hidde
                           (row.elemType == TagKind::Restriction || row.elemType == TagKind::Extension);
     if (typeBase && row.baseName == name) row.baseName = hidden;
     if ((kind == TagKind::Group || kind == TagKind::AttributeGroup) && row.elemType == kind && row.ref != 0 &&
-        localPart(run.rs.names.at(row.ref)) == own) {
+        afterFirstColon(run.rs.names.at(row.ref)) == own) {
       row.ref = hidden;
     }
     for (int c = row.firstChild; c != 0; c = run.xml.tagAt(c).nextSibling) {

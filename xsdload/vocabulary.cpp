@@ -126,11 +126,6 @@ Number lookUp(const std::array<VocabEntry<Number>, N>& table, std::string_view n
   return e != nullptr ? e->number : Number{};
 }
 
-std::string_view afterFirstColon(std::string_view s) {
-  std::size_t colon = s.find(':');
-  return colon == std::string_view::npos ? s : s.substr(colon + 1);
-}
-
 // Leading decimal digits of an occurrence value; -1 for "unbounded" or "*".
 // Values too large for an int saturate instead of overflowing.
 int occursValue(std::string_view v) {
@@ -408,6 +403,11 @@ void addXmlnsDef(XsdRun& run, int prefix, int nameSpace, int xmlId) {
 }
 
 }  // namespace
+
+std::string_view afterFirstColon(std::string_view name) {
+  const std::size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
 
 TagKind findTagType(std::string_view name) { return lookUp(kTagsByName, afterFirstColon(name)); }
 

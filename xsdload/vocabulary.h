@@ -55,6 +55,9 @@ inline constexpr std::uint8_t kQualified = 0x10;
 inline constexpr std::uint8_t kUnqualified = 0x20;
 }  // namespace form
 
+// The local part of a name: what follows its first colon; the whole name
+// without one.
+std::string_view afterFirstColon(std::string_view name);
 // Kind of a tag name (any prefix is dropped); None if unknown. Pure lookup.
 TagKind findTagType(std::string_view name);
 // As findTagType, and counts the start tag in run.xml.counters.

@@ -21,11 +21,6 @@ constexpr std::size_t kMaxTagNameChars = 1023;
 
 bool tracing(const XsdRun& run) { return run.rs.parms.trace; }
 
-std::string_view afterFirstColon(std::string_view s) {
-  std::size_t colon = s.find(':');
-  return colon == std::string_view::npos ? s : s.substr(colon + 1);
-}
-
 // A start tag's name: word-class characters up to ">", "/" or "<".
 std::string_view tagNameAt(const char* p) {
   const char* e = p;
