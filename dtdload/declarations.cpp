@@ -14,12 +14,7 @@ namespace dtd {
 using common::isBlankClass;
 using common::skipBlanks;
 using common::skipToBlank;
-
-namespace {
-
-bool startsWith(const char* p, const char* prefix) { return std::strncmp(p, prefix, std::strlen(prefix)) == 0; }
-
-}  // namespace
+using common::startsWith;
 
 void scanDeclarations(DtdRun& run, char* p) {
   p = common::skipToTag(p);

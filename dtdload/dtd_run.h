@@ -37,7 +37,4 @@ struct DtdRun {
   std::vector<std::string> levelNames;
 };
 
-// Low 32 bits of an address, for the trace lines that show one as 0x%x.
-unsigned traceAddress(const void* p);
-
 }  // namespace dtd

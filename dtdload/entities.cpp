@@ -22,22 +22,9 @@ namespace dtd {
 using common::isBlankClass;
 using common::skipBlanks;
 using common::skipToBlank;
-
-unsigned traceAddress(const void* p) {
-  return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p) & 0xffffffffu);
-}
+using common::startsWith;
 
 namespace {
-
-bool startsWith(const char* p, const char* prefix) {
-  // Byte by byte, so the comparison stops at the text's terminating zero.
-  while (*prefix != '\0') {
-    if (*p != *prefix) return false;
-    ++p;
-    ++prefix;
-  }
-  return true;
-}
 
 // Refuses further expansion once a limit was passed; reports it once.
 bool overLimit(DtdRun& run, const std::string& name, std::size_t outSize, std::size_t adding) {
@@ -135,13 +122,13 @@ void resolveEntities(DtdRun& run, common::SourceText& text, std::size_t maxLengt
   auto& con = run.rs.con;
   const bool trace = run.rs.parms.trace;
   char* t = text.data();
-  if (trace) con.print("==> resolveEntities buffer=0x%x, maxlength=%zu\n", traceAddress(t), maxLength);
+  if (trace) con.print("==> resolveEntities buffer=0x%x, maxlength=%zu\n", common::addr32(t), maxLength);
   if (t == nullptr) return;
   const bool hasPercent = std::strchr(t, '%') != nullptr;
   // The DOCTYPE wrapper is removed also from a text without "%": left in
   // place, the declaration scan would pass over the first declaration inside.
   if (!hasPercent && std::strstr(t, "<!DOCTYPE") == nullptr) {
-    if (trace) con.print("<== resolveEntities buffer=0x%x\n", traceAddress(t));
+    if (trace) con.print("<== resolveEntities buffer=0x%x\n", common::addr32(t));
     return;
   }
   if (trace && hasPercent) con.print("percent signs found in buffer\n");
@@ -245,7 +232,7 @@ void resolveEntities(DtdRun& run, common::SourceText& text, std::size_t maxLengt
   }
   text = std::move(resolved);
   if (mainText) run.origin.noteResolved();
-  if (trace) con.print("<== resolveEntities buffer=0x%x, length=%zu\n", traceAddress(text.data()), out.size());
+  if (trace) con.print("<== resolveEntities buffer=0x%x, length=%zu\n", common::addr32(text.data()), out.size());
 }
 
 int insertReplacement(DtdRun& run, const std::string& entityName, std::string& out) {
@@ -284,7 +271,7 @@ int insertReplacement(DtdRun& run, const std::string& entityName, std::string& o
     run.rs.setError();
     return 0;
   }
-  if (trace) con.print("found entity in table - entKey=%d, valueptr=0x%x\n", key, traceAddress(row.value));
+  if (trace) con.print("found entity in table - entKey=%d, valueptr=0x%x\n", key, common::addr32(row.value));
 
   const std::size_t start = out.size();
   row.expanding = true;
@@ -543,7 +530,7 @@ void readEntityFile(DtdRun& run, char* name, const std::string& path) {
       row.resolving = false;
       row.value = owned.data() == nullptr ? et.pool.add("") : owned.data();
       if (trace) {
-        con.print("buffer returned from resolveEntities was 0x%x\n", traceAddress(row.value));
+        con.print("buffer returned from resolveEntities was 0x%x\n", common::addr32(row.value));
         con.print("processed entity %d name %s value %s\n", key, row.name, row.value);
       }
       et.totalSysEntityLength += static_cast<long long>(std::strlen(row.value));
@@ -706,8 +693,8 @@ void reportEntityTable(DtdRun& run) {
   con.print("\nEntity Table\n");
   int key = 0;
   for (const EntityEntry& row : run.entities.rows) {
-    con.print("%4.4d 0x%x 0x%x %s\n", key++, static_cast<unsigned>(row.flags & kOwnsValue),
-              traceAddress(row.value), row.name);
+    con.print("%4.4d 0x%x 0x%x %s\n", key++, static_cast<unsigned>(row.flags & kOwnsValue), common::addr32(row.value),
+              row.name);
   }
 }
 

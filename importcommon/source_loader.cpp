@@ -20,14 +20,6 @@ bool allocateText(RunState& rs, SourceText& text, std::size_t length, std::size_
   return text.allocate(length, tail);
 }
 
-// Byte-by-byte comparison that stops at the text's end before reading further.
-bool startsWith(const char* p, const char* prefix) {
-  for (; *prefix != '\0'; ++p, ++prefix) {
-    if (*p != *prefix) return false;
-  }
-  return true;
-}
-
 bool isControl(char c) { return c >= 1 && c <= 31; }
 
 int traceLength(const char* text) { return static_cast<int>(std::strlen(text)); }

@@ -50,6 +50,14 @@ int hexByteValue(const char* p) {
   return hexDigitValue(p[0]) * 16 + hexDigitValue(p[1]);
 }
 
+bool startsWith(const char* p, std::string_view prefix) {
+  for (char c : prefix) {
+    if (*p != c) return false;
+    ++p;
+  }
+  return true;
+}
+
 unsigned addr32(const void* p) {
   // Trace lines show only the low 32 bits of an address.
   return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p) & 0xffffffffu);

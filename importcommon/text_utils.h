@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace common {
 
@@ -55,6 +56,9 @@ const char* skipBlanks(const char* p);
 const char* skipToBlank(const char* p);
 void upperCase(char* text);  // a-z to A-Z in place; every other byte stays
 void replaceChar(char* text, char find, char replacement);
+// True when the text at p begins with prefix. Compares byte by byte, so it
+// stops at the text's terminating zero and never reads past it.
+bool startsWith(const char* p, std::string_view prefix);
 // 0-9, 10-15 for A-F/a-f, 0 for anything else.
 int hexDigitValue(char c);
 // The digit at p, or with a word-class character after it, both digits as

@@ -16,7 +16,7 @@ namespace xsd {
 namespace {
 
 using ChildWalker = void (*)(XsdRun& run, int xmlId, int typeId);
-using ChildWarning = void (*)(XsdRun& run, int parentId, int child, int typeId, int kind);
+using ChildWarning = void (*)(XsdRun& run, int parentId, int child, int typeId, TagKind kind);
 
 // Tag kinds below this are structural; facets (100 on) are never taken.
 constexpr int kStructuralKinds = 33;
@@ -28,14 +28,14 @@ struct ChildRules {
   bool stopOnError = false;
 };
 
-constexpr ChildRules rules(std::initializer_list<std::pair<int, ChildWalker>> taken, std::initializer_list<int> skipped,
-                           ChildWarning warn, bool stopOnError) {
+constexpr ChildRules rules(std::initializer_list<std::pair<TagKind, ChildWalker>> taken,
+                           std::initializer_list<TagKind> skipped, ChildWarning warn, bool stopOnError) {
   ChildRules r;
   for (const auto& [kind, walker] : taken) r.walkers[static_cast<std::size_t>(kind)] = walker;
-  for (int kind : {kinds::kAnnotation, kinds::kAppInfo, kinds::kDocumentation}) {
+  for (TagKind kind : {TagKind::Annotation, TagKind::AppInfo, TagKind::Documentation}) {
     r.skipped[static_cast<std::size_t>(kind)] = true;
   }
-  for (int kind : skipped) r.skipped[static_cast<std::size_t>(kind)] = true;
+  for (TagKind kind : skipped) r.skipped[static_cast<std::size_t>(kind)] = true;
   r.warn = warn;
   r.stopOnError = stopOnError;
   return r;
@@ -45,84 +45,92 @@ void simpleExtension(XsdRun& run, int xmlId, int typeId) { processSimpleExtensio
 void simpleRestriction(XsdRun& run, int xmlId, int typeId) { processSimpleRestriction(run, xmlId, typeId); }
 
 // The warnings: each names what its walker has room for.
-void warnComplexType(XsdRun& run, int, int child, int typeId, int kind) {
-  run.rs.con.print("*****Warning: child %d typeId %d elemType %d ignored\n", child, typeId, kind);
+void warnComplexType(XsdRun& run, int, int child, int typeId, TagKind kind) {
+  run.rs.con.print("*****Warning: child %d typeId %d elemType %d ignored\n", child, typeId, kindNumber(kind));
 }
-void warnSequence(XsdRun& run, int parentId, int child, int, int kind) {
-  run.rs.con.print("*****Warning: Unrecognized type in Sequence id %d child %d elemType=%d\n", parentId, child, kind);
+void warnSequence(XsdRun& run, int parentId, int child, int, TagKind kind) {
+  run.rs.con.print("*****Warning: Unrecognized type in Sequence id %d child %d elemType=%d\n", parentId, child,
+                   kindNumber(kind));
 }
-void warnChoice(XsdRun& run, int parentId, int child, int, int kind) {
-  run.rs.con.print("*****Warning: Unrecognized type in choice id %d child %d elemType=%d\n", parentId, child, kind);
+void warnChoice(XsdRun& run, int parentId, int child, int, TagKind kind) {
+  run.rs.con.print("*****Warning: Unrecognized type in choice id %d child %d elemType=%d\n", parentId, child,
+                   kindNumber(kind));
 }
-void warnAll(XsdRun& run, int parentId, int child, int, int kind) {
-  run.rs.con.print("*****Warning: Unrecognized type in all tag id %d child %d elemType=%d\n", parentId, child, kind);
+void warnAll(XsdRun& run, int parentId, int child, int, TagKind kind) {
+  run.rs.con.print("*****Warning: Unrecognized type in all tag id %d child %d elemType=%d\n", parentId, child,
+                   kindNumber(kind));
 }
-void warnGroup(XsdRun& run, int parentId, int child, int typeId, int kind) {
+void warnGroup(XsdRun& run, int parentId, int child, int typeId, TagKind kind) {
   run.rs.con.print("*****Warning: invalid tag in groupId %d child %d typeId %d elemType %d ignored\n", parentId, child,
-                   typeId, kind);
+                   typeId, kindNumber(kind));
 }
-void warnAttributeGroup(XsdRun& run, int parentId, int child, int, int kind) {
+void warnAttributeGroup(XsdRun& run, int parentId, int child, int, TagKind kind) {
   run.rs.con.print("*****Warning: Unrecognized type in attributeGroup id %d child %d elemType=%d\n", parentId, child,
-                   kind);
+                   kindNumber(kind));
 }
-void warnBaseElements(XsdRun& run, int parentId, int child, int typeId, int kind) {
+void warnBaseElements(XsdRun& run, int parentId, int child, int typeId, TagKind kind) {
   run.rs.con.print("*****Warning: baseId %d child %d typeId %d elemType %d ignored in addBaseElementsToType\n",
-                   parentId, child, typeId, kind);
+                   parentId, child, typeId, kindNumber(kind));
 }
-void warnBaseAttributes(XsdRun& run, int parentId, int child, int typeId, int kind) {
+void warnBaseAttributes(XsdRun& run, int parentId, int child, int typeId, TagKind kind) {
   run.rs.con.print("*****Warning: baseId %d child %d typeId %d elemType %d ignored in addBaseAttributesToType\n",
-                   parentId, child, typeId, kind);
+                   parentId, child, typeId, kindNumber(kind));
 }
-void warnSimpleContent(XsdRun& run, int parentId, int child, int, int kind) {
-  run.rs.con.print("*****Warning: Unrecognized type in simpleType id %d child %d elemType=%d\n", parentId, child, kind);
+void warnSimpleContent(XsdRun& run, int parentId, int child, int, TagKind kind) {
+  run.rs.con.print("*****Warning: Unrecognized type in simpleType id %d child %d elemType=%d\n", parentId, child,
+                   kindNumber(kind));
 }
-
-using namespace kinds;
 
 // An all is walked like a sequence wherever a complex type's content model
 // may stand: directly in the complexType, in a derivation, in a group.
-constexpr ChildRules kComplexType = rules({{kAttribute, insertAttr},
-                                           {kAttributeGroup, processAttrGroup},
-                                           {kGroup, processGroup},
-                                           {kSimpleContent, processSimpleContent},
-                                           {kComplexContent, processComplexContent},
-                                           {kSequence, processSequence},
-                                           {kChoice, processChoice},
-                                           {kAll, processAll},
-                                           {kAny, processAny},
-                                           {kAnyAttribute, processAnyAttribute}},
+constexpr ChildRules kComplexType = rules({{TagKind::Attribute, insertAttr},
+                                           {TagKind::AttributeGroup, processAttrGroup},
+                                           {TagKind::Group, processGroup},
+                                           {TagKind::SimpleContent, processSimpleContent},
+                                           {TagKind::ComplexContent, processComplexContent},
+                                           {TagKind::Sequence, processSequence},
+                                           {TagKind::Choice, processChoice},
+                                           {TagKind::All, processAll},
+                                           {TagKind::Any, processAny},
+                                           {TagKind::AnyAttribute, processAnyAttribute}},
                                           {}, warnComplexType, false);
 // A choice is walked like a sequence: every alternative is a member.
 constexpr ChildRules particles(ChildWarning warn) {
-  return rules({{kElement, processElement},
-                {kGroup, processGroup},
-                {kSequence, processSequence},
-                {kChoice, processChoice},
-                {kAny, processAny}},
+  return rules({{TagKind::Element, processElement},
+                {TagKind::Group, processGroup},
+                {TagKind::Sequence, processSequence},
+                {TagKind::Choice, processChoice},
+                {TagKind::Any, processAny}},
                {}, warn, true);
 }
 constexpr ChildRules kSequenceRules = particles(warnSequence);
 constexpr ChildRules kChoiceRules = particles(warnChoice);
-constexpr ChildRules kAllRules = rules({{kElement, processElement}}, {}, warnAll, true);
-constexpr ChildRules kGroupRules =
-    rules({{kGroup, processGroup}, {kSequence, processSequence}, {kChoice, processChoice}, {kAll, processAll}}, {},
-          warnGroup, true);
-constexpr ChildRules kAttributeGroupRules =
-    rules({{kAttribute, insertAttr}, {kAttributeGroup, processAttrGroup}, {kAnyAttribute, processAnyAttribute}}, {},
-          warnAttributeGroup, false);
-constexpr ChildRules kBaseElements = rules({{kGroup, processGroup},
-                                            {kSimpleContent, processSimpleContent},
-                                            {kComplexContent, processComplexContent},
-                                            {kSequence, processSequence},
-                                            {kChoice, processChoice},
-                                            {kAll, processAll},
-                                            {kAny, processAny}},
-                                           {kAttribute, kAttributeGroup, kAnyAttribute}, warnBaseElements, false);
+constexpr ChildRules kAllRules = rules({{TagKind::Element, processElement}}, {}, warnAll, true);
+constexpr ChildRules kGroupRules = rules({{TagKind::Group, processGroup},
+                                          {TagKind::Sequence, processSequence},
+                                          {TagKind::Choice, processChoice},
+                                          {TagKind::All, processAll}},
+                                         {}, warnGroup, true);
+constexpr ChildRules kAttributeGroupRules = rules({{TagKind::Attribute, insertAttr},
+                                                   {TagKind::AttributeGroup, processAttrGroup},
+                                                   {TagKind::AnyAttribute, processAnyAttribute}},
+                                                  {}, warnAttributeGroup, false);
+constexpr ChildRules kBaseElements =
+    rules({{TagKind::Group, processGroup},
+           {TagKind::SimpleContent, processSimpleContent},
+           {TagKind::ComplexContent, processComplexContent},
+           {TagKind::Sequence, processSequence},
+           {TagKind::Choice, processChoice},
+           {TagKind::All, processAll},
+           {TagKind::Any, processAny}},
+          {TagKind::Attribute, TagKind::AttributeGroup, TagKind::AnyAttribute}, warnBaseElements, false);
 constexpr ChildRules kBaseAttributes =
-    rules({{kAttribute, insertAttr}, {kAttributeGroup, processAttrGroup}, {kAnyAttribute, processAnyAttribute}},
-          {kGroup, kSequence, kChoice, kAll, kAny}, warnBaseAttributes, false);
-constexpr ChildRules kSimpleContentRules =
-    rules({{kExtension, simpleExtension}, {kRestriction, simpleRestriction}}, {}, warnSimpleContent, false);
+    rules({{TagKind::Attribute, insertAttr},
+           {TagKind::AttributeGroup, processAttrGroup},
+           {TagKind::AnyAttribute, processAnyAttribute}},
+          {TagKind::Group, TagKind::Sequence, TagKind::Choice, TagKind::All, TagKind::Any}, warnBaseAttributes, false);
+constexpr ChildRules kSimpleContentRules = rules(
+    {{TagKind::Extension, simpleExtension}, {TagKind::Restriction, simpleRestriction}}, {}, warnSimpleContent, false);
 
 const ChildRules& rulesOf(ChildrenOf walker) {
   switch (walker) {
@@ -148,15 +156,13 @@ const ChildRules& rulesOf(ChildrenOf walker) {
   return kComplexType;
 }
 
-const XmlTag& tagAt(const XsdRun& run, int xmlId) { return run.xml.tags[static_cast<std::size_t>(xmlId)]; }
-
 }  // namespace
 
 void walkChild(XsdRun& run, ChildrenOf walker, int parentId, int child, int typeId) {
   if (!countWalkStep(run, child)) return;
   const ChildRules& r = rulesOf(walker);
-  const int kind = tagAt(run, child).elemType;
-  if (kind < kStructuralKinds) {
+  const TagKind kind = run.xml.tagAt(child).elemType;
+  if (kindNumber(kind) < kStructuralKinds) {
     if (ChildWalker w = r.walkers[static_cast<std::size_t>(kind)]; w != nullptr) {
       w(run, child, typeId);
       return;
@@ -168,8 +174,8 @@ void walkChild(XsdRun& run, ChildrenOf walker, int parentId, int child, int type
 
 void walkChildren(XsdRun& run, ChildrenOf walker, int parentId, int typeId, int reportId) {
   const bool stopOnError = rulesOf(walker).stopOnError;
-  for (int c = tagAt(run, parentId).firstChild; c != 0 && !(stopOnError && run.rs.errSw);
-       c = tagAt(run, c).nextSibling) {
+  for (int c = run.xml.tagAt(parentId).firstChild; c != 0 && !(stopOnError && run.rs.errSw);
+       c = run.xml.tagAt(c).nextSibling) {
     walkChild(run, walker, reportId, c, typeId);
   }
 }

@@ -17,24 +17,6 @@ namespace xsd {
 
 namespace {
 
-XmlTag& tagAt(XsdRun& run, int xmlId) { return run.xml.tags[static_cast<std::size_t>(xmlId)]; }
-const char* nameOf(XsdRun& run, int offset) { return run.rs.names.at(offset); }
-
-const char* kindWord(int kind) {
-  switch (kind) {
-    case kinds::kGroup:
-      return "group";
-    case kinds::kAttributeGroup:
-      return "attributeGroup";
-    case kinds::kSimpleType:
-      return "simpleType";
-    case kinds::kComplexType:
-      return "complexType";
-    default:
-      return "declaration";
-  }
-}
-
 // Opens the cycle scope of one type: declarations walked into enclosing
 // types may legitimately be walked again into this one. The type's members
 // owe nothing to the groups around the element that led to it.
@@ -68,10 +50,10 @@ bool repeats(int maxOccurs) { return maxOccurs > 1 || maxOccurs == -1; }
 // The particles that a choice chooses between.
 int branchCount(XsdRun& run, int choiceId) {
   int n = 0;
-  for (int c = tagAt(run, choiceId).firstChild; c != 0; c = tagAt(run, c).nextSibling) {
-    const int kind = tagAt(run, c).elemType;
-    if (kind == kinds::kElement || kind == kinds::kGroup || kind == kinds::kSequence || kind == kinds::kChoice ||
-        kind == kinds::kAny) {
+  for (int c = run.xml.tagAt(choiceId).firstChild; c != 0; c = run.xml.tagAt(c).nextSibling) {
+    const TagKind kind = run.xml.tagAt(c).elemType;
+    if (kind == TagKind::Element || kind == TagKind::Group || kind == TagKind::Sequence || kind == TagKind::Choice ||
+        kind == TagKind::Any) {
       ++n;
     }
   }
@@ -84,7 +66,7 @@ class OccursScope {
  public:
   OccursScope(XsdRun& run, int groupId, bool choice)
       : walk_(run.model.walk), optional_(walk_.optional), repeated_(walk_.repeated) {
-    const XmlTag& g = tagAt(run, groupId);
+    const XmlTag& g = run.xml.tagAt(groupId);
     if (g.minOccurs == 0 || (choice && branchCount(run, groupId) > 1)) walk_.optional = true;
     if (repeats(g.maxOccurs)) walk_.repeated = true;
   }
@@ -154,13 +136,12 @@ CycleGuard::CycleGuard(XsdRun& run, int declId, int refId, Chain chain)
   ok_ = false;
   std::string cycle;
   for (auto it = hit; it != stack_.end(); ++it) {
-    cycle += nameOf(run, tagAt(run, *it).name);
+    cycle += run.rs.names.at(run.xml.tagAt(*it).name);
     cycle += " -> ";
   }
-  cycle += nameOf(run, tagAt(run, declId).name);
-  run.rs.con.print("*****Error - %s %s refers to itself: %s (XMLid=%d)\n",
-                   kindWord(tagAt(run, declId).elemType), nameOf(run, tagAt(run, declId).name), cycle.c_str(),
-                   refId);
+  cycle += run.rs.names.at(run.xml.tagAt(declId).name);
+  run.rs.con.print("*****Error - %s %s refers to itself: %s (XMLid=%d)\n", kindWord(run.xml.tagAt(declId).elemType),
+                   run.rs.names.at(run.xml.tagAt(declId).name), cycle.c_str(), refId);
   run.rs.setError();
 }
 
@@ -175,28 +156,28 @@ int processComplexType(XsdRun& run, int xmlId) {
   int typeId = findTypeByXmlId(run, xmlId);
   DepthGuard depth(run, xmlId);
   if (typeId == 0 && depth.ok()) {
-    if (tagAt(run, xmlId).name == 0) {
+    if (run.xml.tagAt(xmlId).name == 0) {
       const int name = createNameForType(run, xmlId);
-      tagAt(run, xmlId).name = name;
+      run.xml.tagAt(xmlId).name = name;
       // A schema's declaration index holds its children's names.
-      const int parent = tagAt(run, xmlId).parent;
-      if (tagAt(run, parent).elemType == kinds::kSchema) run.model.decls.bySchema.erase(parent);
+      const int parent = run.xml.tagAt(xmlId).parent;
+      if (run.xml.tagAt(parent).elemType == TagKind::Schema) run.model.decls.bySchema.erase(parent);
     }
-    const int name = tagAt(run, xmlId).name;
+    const int name = run.xml.tagAt(xmlId).name;
     typeId = createTypeEntry(run, name);
     if (typeId == 0) {
       const int first = run.model.typeByName.at(name);
-      con.print("*****Error - complexType %s declared twice: XMLid=%d and XMLid=%d\n", nameOf(run, name),
+      con.print("*****Error - complexType %s declared twice: XMLid=%d and XMLid=%d\n", run.rs.names.at(name),
                 run.model.types[static_cast<std::size_t>(first)].xmlId, xmlId);
       run.rs.setError();
     } else {
       run.model.setTypeXmlId(typeId, xmlId);
-      tagAt(run, xmlId).typeId = typeId;
+      run.xml.tagAt(xmlId).typeId = typeId;
       TypeEntry& t = run.model.types[static_cast<std::size_t>(typeId)];
       if ((t.flag & kTypeWalked) == 0) {
         t.flag |= kTypeWalked;
         TypeScope scope(run, xmlId);
-        for (int c = tagAt(run, xmlId).firstChild; c != 0; c = tagAt(run, c).nextSibling) {
+        for (int c = run.xml.tagAt(xmlId).firstChild; c != 0; c = run.xml.tagAt(c).nextSibling) {
           processEntry(run, c, typeId);
         }
       }
@@ -210,8 +191,8 @@ void processEntry(XsdRun& run, int child, int typeId) {
   if (run.rs.errSw) return;
   auto& con = run.rs.con;
   const bool trace = run.rs.parms.trace;
-  const int kind = tagAt(run, child).elemType;
-  if (trace) con.print("==> processEntry: child=%d, typeId=%d elemType=%d\n", child, typeId, kind);
+  const TagKind kind = run.xml.tagAt(child).elemType;
+  if (trace) con.print("==> processEntry: child=%d, typeId=%d elemType=%d\n", child, typeId, kindNumber(kind));
   DepthGuard depth(run, child);
   if (depth.ok()) walkChild(run, ChildrenOf::ComplexType, child, child, typeId);
   if (trace) con.print("<== processEntry: typeId=%d\n", typeId);
@@ -257,8 +238,8 @@ void processGroup(XsdRun& run, int xmlId, int typeId) {
   if (trace) con.print("==> processGroup: XMLid=%d, typeId=%d\n", xmlId, typeId);
   DepthGuard depth(run, xmlId);
   int defId = xmlId;
-  if (depth.ok() && tagAt(run, xmlId).ref != 0) {
-    defId = findGroupByRef(run, xmlId, tagAt(run, xmlId).ref);
+  if (depth.ok() && run.xml.tagAt(xmlId).ref != 0) {
+    defId = findGroupByRef(run, xmlId, run.xml.tagAt(xmlId).ref);
     if (defId == 0) {
       con.print("*****Error - unable to find reference for XMLid=%d\n", xmlId);
       run.rs.setError();
@@ -279,16 +260,16 @@ namespace {
 int elementBody(XsdRun& run, int xmlId, int typeId) {
   auto& con = run.rs.con;
   int declId = xmlId;
-  const int ref = tagAt(run, xmlId).ref;
+  const int ref = run.xml.tagAt(xmlId).ref;
   if (ref != 0) {
     declId = findElementRefFromName(run, ref, xmlId);
     if (declId == 0) {
-      con.print("*****Error - unresolved reference in id=%d %s\n", xmlId, nameOf(run, ref));
+      con.print("*****Error - unresolved reference in id=%d %s\n", xmlId, run.rs.names.at(ref));
       run.rs.setError();
       return 0;
     }
   }
-  const XmlTag& decl = tagAt(run, declId);
+  const XmlTag& decl = run.xml.tagAt(declId);
   int datatype = decl.datatype;
   if (datatype == 0 && decl.typeName == 0 && decl.firstChild == 0) datatype = kAnyTypeDatatype;
   if (decl.name == 0) {
@@ -300,8 +281,8 @@ int elementBody(XsdRun& run, int xmlId, int typeId) {
   auto row = [&run, elemId]() -> ElementEntry& {
     return run.model.elements[static_cast<std::size_t>(elemId)];
   };
-  row().minOccurs = tagAt(run, xmlId).minOccurs;
-  row().maxOccurs = tagAt(run, xmlId).maxOccurs;
+  row().minOccurs = run.xml.tagAt(xmlId).minOccurs;
+  row().maxOccurs = run.xml.tagAt(xmlId).maxOccurs;
   createTypeEntryEntry(run, typeId, kElementMember, elemId);
   const WalkState& walk = run.model.walk;
   markLastMember(run, row().minOccurs >= 1 && !walk.optional, repeats(row().maxOccurs) || walk.repeated);
@@ -310,16 +291,16 @@ int elementBody(XsdRun& run, int xmlId, int typeId) {
     widenMaxLength(row().maxLength, kNoMaxLength);
     return elemId;
   }
-  const int declName = tagAt(run, declId).name;
-  const int typeName = tagAt(run, declId).typeName;
+  const int declName = run.xml.tagAt(declId).name;
+  const int typeName = run.xml.tagAt(declId).typeName;
   const int typeDecl = typeName != 0 ? findTypeIdFromName(run, declId, typeName) : findAnonType(run, declId);
   if (typeDecl == 0) {
-    con.print("*****Error - Element %s id %d has no type definition\n", nameOf(run, declName), xmlId);
+    con.print("*****Error - Element %s id %d has no type definition\n", run.rs.names.at(declName), xmlId);
     run.rs.setError();
     return elemId;
   }
-  const int kind = tagAt(run, typeDecl).elemType;
-  if (kind == kinds::kSimpleType) {
+  const TagKind kind = run.xml.tagAt(typeDecl).elemType;
+  if (kind == TagKind::SimpleType) {
     SimpleFacets facets;
     const int simple = processSimpleType(run, typeDecl, &facets);
     row().datatype = static_cast<std::uint8_t>(simple);
@@ -328,13 +309,13 @@ int elementBody(XsdRun& run, int xmlId, int typeId) {
       con.print("*****Error - no base type for SimpleType %d\n", typeDecl);
       run.rs.setError();
     }
-  } else if (kind == kinds::kComplexType) {
-    int complexId = tagAt(run, typeDecl).typeId;
+  } else if (kind == TagKind::ComplexType) {
+    int complexId = run.xml.tagAt(typeDecl).typeId;
     if (complexId == 0) complexId = processComplexType(run, typeDecl);
     row().type = complexId;
   } else {
-    con.print("*****Error - unrecognized element type %d for element %s id %d\n", kind, nameOf(run, declName),
-              xmlId);
+    con.print("*****Error - unrecognized element type %d for element %s id %d\n", kindNumber(kind),
+              run.rs.names.at(declName), xmlId);
     run.rs.setError();
   }
   return elemId;
@@ -345,15 +326,15 @@ int elementBody(XsdRun& run, int xmlId, int typeId) {
 void processElement(XsdRun& run, int xmlId, int typeId) {
   auto& con = run.rs.con;
   const bool trace = run.rs.parms.trace;
-  const int ref = tagAt(run, xmlId).ref;
+  const int ref = run.xml.tagAt(xmlId).ref;
   if (trace)
-    con.print("==> processElement: xmlId=%d, typeId=%d refPtr=%d %s\n", xmlId, typeId, ref, nameOf(run, ref));
+    con.print("==> processElement: xmlId=%d, typeId=%d refPtr=%d %s\n", xmlId, typeId, ref, run.rs.names.at(ref));
   if (run.rs.errSw) return;
   DepthGuard depth(run, xmlId);
   const int elemId = depth.ok() ? elementBody(run, xmlId, typeId) : 0;
   if (trace) {
     con.print("<== processElement returned elemId=%d %s for xmlId=%d, typeId=%d\n", elemId,
-              nameOf(run, run.model.elements[static_cast<std::size_t>(elemId)].name), xmlId, typeId);
+              run.rs.names.at(run.model.elements[static_cast<std::size_t>(elemId)].name), xmlId, typeId);
   }
 }
 
@@ -363,8 +344,8 @@ namespace {
 int attrBody(XsdRun& run, int xmlId, int typeId) {
   auto& con = run.rs.con;
   int declId = xmlId;
-  const int ref = tagAt(run, xmlId).ref;
-  const bool required = (tagAt(run, xmlId).flags & flag::kUseRequired) != 0;
+  const int ref = run.xml.tagAt(xmlId).ref;
+  const bool required = (run.xml.tagAt(xmlId).flags & flag::kUseRequired) != 0;
   if (const int xmlName = ref != 0 ? xmlNamespaceAttribute(run, ref, xmlId) : 0; xmlName != 0) {
     createTypeEntryEntry(run, typeId, kAttributeMember, createAttrEntry(run, xmlName, kDatatypeString));
     markLastMember(run, required, false);
@@ -373,31 +354,31 @@ int attrBody(XsdRun& run, int xmlId, int typeId) {
   if (ref != 0) {
     const int found = findAttrRefFromName(run, ref, xmlId);
     if (found == 0) {
-      con.print("*****Error - unresolved reference in id=%d %s\n", xmlId, nameOf(run, ref));
+      con.print("*****Error - unresolved reference in id=%d %s\n", xmlId, run.rs.names.at(ref));
       run.rs.setError();
       // A named tag with a broken ref adds nothing; a bare ref is reported below.
-      if (tagAt(run, xmlId).name != 0) return xmlId;
+      if (run.xml.tagAt(xmlId).name != 0) return xmlId;
     } else {
       declId = found;
     }
   }
-  const int name = tagAt(run, declId).name;
+  const int name = run.xml.tagAt(declId).name;
   if (name == 0) {
     con.print("*****Error - Attribute %d has no name\n", xmlId);
     run.rs.setError();
     return declId;
   }
-  int datatype = tagAt(run, declId).datatype;
+  int datatype = run.xml.tagAt(declId).datatype;
   int bound = kNoMaxLength;
   if (datatype == 0) {
-    const int typeName = tagAt(run, declId).typeName;
-    if (typeName == 0 && tagAt(run, declId).firstChild == 0) {
+    const int typeName = run.xml.tagAt(declId).typeName;
+    if (typeName == 0 && run.xml.tagAt(declId).firstChild == 0) {
       datatype = kAnySimpleTypeDatatype;
     } else {
       const int typeDecl =
           typeName != 0 ? findTypeIdFromName(run, declId, typeName) : findAnonType(run, declId);
       if (typeDecl == 0) {
-        con.print("*****Error - attribute %s has no type definition\n", nameOf(run, name));
+        con.print("*****Error - attribute %s has no type definition\n", run.rs.names.at(name));
         run.rs.setError();
         return declId;
       }
@@ -405,7 +386,7 @@ int attrBody(XsdRun& run, int xmlId, int typeId) {
       datatype = processSimpleType(run, typeDecl, &facets);
       bound = maxLengthOf(facets, datatype);
       if (datatype == 0) {
-        con.print("*****Error - no base type for attribute %s\n", nameOf(run, name));
+        con.print("*****Error - no base type for attribute %s\n", run.rs.names.at(name));
         run.rs.setError();
       }
     }
@@ -422,10 +403,10 @@ int attrBody(XsdRun& run, int xmlId, int typeId) {
 void insertAttr(XsdRun& run, int xmlId, int typeId) {
   auto& con = run.rs.con;
   const bool trace = run.rs.parms.trace;
-  const XmlTag& tag = tagAt(run, xmlId);
+  const XmlTag& tag = run.xml.tagAt(xmlId);
   if (trace)
-    con.print("==> insertAttr: xmlId=%d (%s), typeId=%d\n", xmlId,
-              nameOf(run, tag.ref != 0 ? tag.ref : tag.name), typeId);
+    con.print("==> insertAttr: xmlId=%d (%s), typeId=%d\n", xmlId, run.rs.names.at(tag.ref != 0 ? tag.ref : tag.name),
+              typeId);
   const int declId = attrBody(run, xmlId, typeId);
   if (trace) con.print("<== insertAttr: refId=%d, typeId=%d\n", declId, typeId);
 }
@@ -436,11 +417,11 @@ void processAttrGroup(XsdRun& run, int xmlId, int typeId) {
   if (trace) con.print("==> processAttrGroup: xmlId=%d, typeId=%d\n", xmlId, typeId);
   DepthGuard depth(run, xmlId);
   int defId = xmlId;
-  const int ref = tagAt(run, xmlId).ref;
+  const int ref = run.xml.tagAt(xmlId).ref;
   if (depth.ok() && ref != 0) {
     defId = findAttrGroupFromName(run, ref, xmlId);
     if (defId == 0) {
-      con.print("*****Error - unresolved reference in id=%d %s\n", xmlId, nameOf(run, ref));
+      con.print("*****Error - unresolved reference in id=%d %s\n", xmlId, run.rs.names.at(ref));
       run.rs.setError();
     }
   }

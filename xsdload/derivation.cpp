@@ -11,12 +11,6 @@
 
 namespace xsd {
 
-namespace {
-
-const XmlTag& tagAt(const XsdRun& run, int xmlId) { return run.xml.tags[static_cast<std::size_t>(xmlId)]; }
-
-}  // namespace
-
 void processComplexContent(XsdRun& run, int contentId, int typeId) {
   if (run.rs.errSw) return;
   auto& con = run.rs.con;
@@ -24,9 +18,9 @@ void processComplexContent(XsdRun& run, int contentId, int typeId) {
   if (trace) con.print("==> processComplexContent: contentId=%d, typeId=%d\n", contentId, typeId);
   DepthGuard depth(run, contentId);
   int child = 0;
-  for (int c = tagAt(run, contentId).firstChild; depth.ok() && c != 0; c = tagAt(run, c).nextSibling) {
-    const int kind = tagAt(run, c).elemType;
-    if (kind == kinds::kRestriction || kind == kinds::kExtension) {
+  for (int c = run.xml.tagAt(contentId).firstChild; depth.ok() && c != 0; c = run.xml.tagAt(c).nextSibling) {
+    const TagKind kind = run.xml.tagAt(c).elemType;
+    if (kind == TagKind::Restriction || kind == TagKind::Extension) {
       child = c;
       break;
     }
@@ -36,22 +30,23 @@ void processComplexContent(XsdRun& run, int contentId, int typeId) {
   } else if (child == 0) {
     con.print("*****Error: No restriction or extension found for complexContent id=%d\n", contentId);
     run.rs.setError();
-  } else if (tagAt(run, child).baseDatatype == kAnyTypeDatatype) {
+  } else if (run.xml.tagAt(child).baseDatatype == kAnyTypeDatatype) {
     // The long form of a plain complex type: what the derivation holds is
     // the type's own content, walked as if it stood in the complexType.
-    for (int c = tagAt(run, child).firstChild; c != 0; c = tagAt(run, c).nextSibling) processEntry(run, c, typeId);
+    for (int c = run.xml.tagAt(child).firstChild; c != 0; c = run.xml.tagAt(c).nextSibling)
+      processEntry(run, c, typeId);
   } else {
-    const int baseId = findTypeIdFromName(run, child, tagAt(run, child).baseName);
+    const int baseId = findTypeIdFromName(run, child, run.xml.tagAt(child).baseName);
     if (baseId == 0) {
       con.print("*****Error: Unable to find base type for complexContent child=%d\n", child);
       run.rs.setError();
-    } else if (tagAt(run, baseId).elemType != kinds::kComplexType) {
+    } else if (run.xml.tagAt(baseId).elemType != TagKind::ComplexType) {
       con.print("*****Error - Base type for XMLid=%d must be complexType\n", baseId);
       run.rs.setError();
     } else {
       CycleGuard cycle(run, baseId, child);
       if (cycle.ok()) {
-        if (tagAt(run, child).elemType == kinds::kRestriction) {
+        if (run.xml.tagAt(child).elemType == TagKind::Restriction) {
           processComplexRestriction(run, child, baseId, typeId);
         } else {
           processComplexExtension(run, child, baseId, typeId);
@@ -92,7 +87,7 @@ void addBaseElementsToType(XsdRun& run, int typeId, int baseId) {
   const bool trace = run.rs.parms.trace;
   if (trace) {
     con.print("==> addBaseElementsToType: baseId=%d %s, typeId=%d\n", baseId,
-              run.rs.names.at(tagAt(run, baseId).name), typeId);
+              run.rs.names.at(run.xml.tagAt(baseId).name), typeId);
   }
   DepthGuard depth(run, baseId);
   if (depth.ok()) walkChildren(run, ChildrenOf::BaseElements, baseId, typeId);
@@ -105,7 +100,7 @@ void addBaseAttributesToType(XsdRun& run, int typeId, int baseId) {
   const bool trace = run.rs.parms.trace;
   if (trace) {
     con.print("==> addBaseAttributesToType: baseId=%d %s, typeId=%d\n", baseId,
-              run.rs.names.at(tagAt(run, baseId).name), typeId);
+              run.rs.names.at(run.xml.tagAt(baseId).name), typeId);
   }
   DepthGuard depth(run, baseId);
   if (depth.ok()) walkChildren(run, ChildrenOf::BaseAttributes, baseId, typeId);
@@ -127,7 +122,7 @@ int processSimpleRestriction(XsdRun& run, int restrictId, int typeId) {
   const bool trace = run.rs.parms.trace;
   if (trace) con.print("==> processSimpleRestriction: restrictId=%d, typeId=%d\n", restrictId, typeId);
   addBaseAttributesToType(run, typeId, restrictId);
-  const int datatype = tagAt(run, restrictId).baseDatatype;
+  const int datatype = run.xml.tagAt(restrictId).baseDatatype;
   if (trace) {
     con.print("<== processSimpleRestriction returned %d restrictId=%d, typeId=%d\n", datatype, restrictId,
               typeId);
@@ -141,7 +136,7 @@ int processSimpleExtension(XsdRun& run, int extendId, int typeId) {
   const bool trace = run.rs.parms.trace;
   if (trace) con.print("==> processSimpleExtension: extendId=%d, typeId=%d\n", extendId, typeId);
   addBaseAttributesToType(run, typeId, extendId);
-  const int datatype = tagAt(run, extendId).baseDatatype;
+  const int datatype = run.xml.tagAt(extendId).baseDatatype;
   if (trace)
     con.print("<== processSimpleExtension returned %d extendId=%d, typeId=%d\n", datatype, extendId, typeId);
   return datatype;
@@ -154,13 +149,13 @@ int simpleTypeBody(XsdRun& run, int xmlTypeId, SimpleFacets* facets) {
   auto& con = run.rs.con;
   int restriction = 0;
   bool listOrUnion = false;
-  for (int c = tagAt(run, xmlTypeId).firstChild; c != 0; c = tagAt(run, c).nextSibling) {
-    const int kind = tagAt(run, c).elemType;
-    if (kind == kinds::kRestriction) {
+  for (int c = run.xml.tagAt(xmlTypeId).firstChild; c != 0; c = run.xml.tagAt(c).nextSibling) {
+    const TagKind kind = run.xml.tagAt(c).elemType;
+    if (kind == TagKind::Restriction) {
       restriction = c;
       break;
     }
-    listOrUnion = listOrUnion || kind == kinds::kList || kind == kinds::kUnion;
+    listOrUnion = listOrUnion || kind == TagKind::List || kind == TagKind::Union;
   }
   // A list or a union is text like any simple value: a string.
   if (restriction == 0 && listOrUnion) {
@@ -173,14 +168,14 @@ int simpleTypeBody(XsdRun& run, int xmlTypeId, SimpleFacets* facets) {
     return 0;
   }
   if (facets != nullptr) collectFacets(run, restriction, *facets);
-  const XmlTag& r = tagAt(run, restriction);
+  const XmlTag& r = run.xml.tagAt(restriction);
   if (r.baseDatatype != 0) return r.baseDatatype;
   const int baseName = r.baseName;
   if (baseName == 0) {
     // Without a base the restriction derives from the anonymous simpleType
     // it holds.
-    for (int c = r.firstChild; c != 0; c = tagAt(run, c).nextSibling) {
-      if (tagAt(run, c).elemType == kinds::kSimpleType) return processSimpleType(run, c, facets);
+    for (int c = r.firstChild; c != 0; c = run.xml.tagAt(c).nextSibling) {
+      if (run.xml.tagAt(c).elemType == TagKind::SimpleType) return processSimpleType(run, c, facets);
     }
   }
   const int baseId = findTypeIdFromName(run, restriction, baseName);

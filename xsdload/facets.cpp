@@ -35,27 +35,27 @@ int facetNumber(std::string_view v) {
 }  // namespace
 
 void collectFacets(const XsdRun& run, int restrictionId, SimpleFacets& facets) {
-  const auto& tags = run.xml.tags;
+  const XmlTables& xml = run.xml;
   int length = -1;
   int totalDigits = -1;
   int fractionDigits = -1;
   int longest = -1;
-  for (int c = tags[static_cast<std::size_t>(restrictionId)].firstChild; c != 0;
-       c = tags[static_cast<std::size_t>(c)].nextSibling) {
-    const XmlTag& t = tags[static_cast<std::size_t>(c)];
+  for (int c = xml.tagAt(restrictionId).firstChild; c != 0;
+       c = xml.tagAt(c).nextSibling) {
+    const XmlTag& t = xml.tagAt(c);
     const char* value = run.rs.names.at(t.value);
     switch (t.elemType) {
-      case tag::kLength:
-      case tag::kMaxLength:
+      case TagKind::Length:
+      case TagKind::MaxLength:
         if (length < 0) length = facetNumber(value);
         break;
-      case tag::kTotalDigits:
+      case TagKind::TotalDigits:
         totalDigits = facetNumber(value);
         break;
-      case tag::kFractionDigits:
+      case TagKind::FractionDigits:
         fractionDigits = facetNumber(value);
         break;
-      case tag::kEnumeration:
+      case TagKind::Enumeration:
         longest = std::max(longest, static_cast<int>(std::strlen(value)));
         break;
       default:

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "name_table.h"
 #include "source_loader.h"
 #include "vocabulary.h"
 #include "xml_scanner.h"
@@ -81,36 +82,25 @@ bool allocateText(XsdRun& run, common::SourceText& text, long size) {
 
 // Puts the sibling chain first..last where tag `placeId` stands among its
 // siblings, under its parent.
-void spliceInPlaceOf(std::vector<XmlTag>& tags, int placeId, int first, int last) {
-  auto at = [&tags](int id) -> XmlTag& { return tags[static_cast<std::size_t>(id)]; };
-  const int parent = at(placeId).parent;
-  for (int c = first; c != 0; c = at(c).nextSibling) {
-    at(c).parent = parent;
+void spliceInPlaceOf(XmlTables& xml, int placeId, int first, int last) {
+  const int parent = xml.tagAt(placeId).parent;
+  for (int c = first; c != 0; c = xml.tagAt(c).nextSibling) {
+    xml.tagAt(c).parent = parent;
     if (c == last) break;
   }
-  const int next = at(placeId).nextSibling;
-  const int prev = at(placeId).prevSibling;
-  at(last).nextSibling = next;
+  const int next = xml.tagAt(placeId).nextSibling;
+  const int prev = xml.tagAt(placeId).prevSibling;
+  xml.tagAt(last).nextSibling = next;
   if (next != 0) {
-    at(next).prevSibling = last;
+    xml.tagAt(next).prevSibling = last;
   } else {
-    at(parent).lastChild = last;
+    xml.tagAt(parent).lastChild = last;
   }
-  at(first).prevSibling = prev;
+  xml.tagAt(first).prevSibling = prev;
   if (prev != 0) {
-    at(prev).nextSibling = first;
+    xml.tagAt(prev).nextSibling = first;
   } else {
-    at(parent).firstChild = first;
-  }
-}
-
-const char* kindWord(int kind) {
-  switch (kind) {
-    case tag::kSimpleType: return "simpleType";
-    case tag::kComplexType: return "complexType";
-    case tag::kGroup: return "group";
-    case tag::kAttributeGroup: return "attributeGroup";
-    default: return "declaration";
+    xml.tagAt(parent).firstChild = first;
   }
 }
 
@@ -119,18 +109,18 @@ const char* kindWord(int kind) {
 // name may be redefined as the other. The first declaration of a name wins.
 class RedefinableDecls {
  public:
-  RedefinableDecls(const std::vector<XmlTag>& tags, int first, int last) {
-    for (int c = first; c != 0; c = tags[static_cast<std::size_t>(c)].nextSibling) {
-      const XmlTag& t = tags[static_cast<std::size_t>(c)];
+  RedefinableDecls(const XmlTables& xml, int first, int last) {
+    for (int c = first; c != 0; c = xml.tagAt(c).nextSibling) {
+      const XmlTag& t = xml.tagAt(c);
       if (t.name != 0) byKindName_.try_emplace(key(t), c);
       if (c == last) break;
     }
   }
   // The declaration that `redefinition` replaces; 0 when there is none.
   int find(const XmlTag& redefinition) const {
-    const int kind = redefinition.elemType;
-    if (redefinition.name == 0 || (kind != tag::kSimpleType && kind != tag::kComplexType && kind != tag::kGroup &&
-                                   kind != tag::kAttributeGroup)) {
+    const TagKind kind = redefinition.elemType;
+    if (redefinition.name == 0 || (kind != TagKind::SimpleType && kind != TagKind::ComplexType &&
+                                   kind != TagKind::Group && kind != TagKind::AttributeGroup)) {
       return 0;
     }
     auto it = byKindName_.find(key(redefinition));
@@ -139,36 +129,30 @@ class RedefinableDecls {
 
  private:
   static long long key(const XmlTag& t) {
-    const int kind = t.elemType == tag::kSimpleType ? tag::kComplexType : t.elemType;
-    return static_cast<long long>(t.name) * 256 + kind;
+    const TagKind kind = t.elemType == TagKind::SimpleType ? TagKind::ComplexType : t.elemType;
+    return static_cast<long long>(t.name) * 256 + kindNumber(kind);
   }
   std::unordered_map<long long, int> byKindName_;
 };
 
-// The local part of a reference as written (after its first colon).
-std::string_view localPart(std::string_view ref) {
-  const std::size_t colon = ref.find(':');
-  return colon == std::string_view::npos ? ref : ref.substr(colon + 1);
-}
-
 // Points the references of redefinition `id` to its own name at `hidden`:
 // the base of a type's restriction or extension, the ref of a group or
 // attributeGroup inside a group or attributeGroup of that name.
-void renameSelfReferences(XsdRun& run, int id, int kind, int name, int hidden) {
+void renameSelfReferences(XsdRun& run, int id, TagKind kind, int name, int hidden) {
   std::vector<int> pending{id};
   const std::string_view own = run.rs.names.at(name);
   while (!pending.empty()) {
     const int t = pending.back();
     pending.pop_back();
-    XmlTag& row = run.xml.tags[static_cast<std::size_t>(t)];
-    const bool typeBase = (kind == tag::kSimpleType || kind == tag::kComplexType) &&
-                          (row.elemType == tag::kRestriction || row.elemType == tag::kExtension);
+    XmlTag& row = run.xml.tagAt(t);
+    const bool typeBase = (kind == TagKind::SimpleType || kind == TagKind::ComplexType) &&
+                          (row.elemType == TagKind::Restriction || row.elemType == TagKind::Extension);
     if (typeBase && row.baseName == name) row.baseName = hidden;
-    if ((kind == tag::kGroup || kind == tag::kAttributeGroup) && row.elemType == kind && row.ref != 0 &&
-        localPart(run.rs.names.at(row.ref)) == own) {
+    if ((kind == TagKind::Group || kind == TagKind::AttributeGroup) && row.elemType == kind && row.ref != 0 &&
+        afterFirstColon(run.rs.names.at(row.ref)) == own) {
       row.ref = hidden;
     }
-    for (int c = row.firstChild; c != 0; c = run.xml.tags[static_cast<std::size_t>(c)].nextSibling) {
+    for (int c = row.firstChild; c != 0; c = run.xml.tagAt(c).nextSibling) {
       pending.push_back(c);
     }
   }
@@ -183,9 +167,9 @@ struct IncludeContext {
 void processOne(IncludeContext& ctx, int tagId) {
   XsdRun& run = ctx.run;
   common::RunState& rs = run.rs;
-  const XmlTag tagRow = run.xml.tags[static_cast<std::size_t>(tagId)];
-  const bool isImport = tagRow.elemType == tag::kImport;
-  const bool isRedefine = tagRow.elemType == tag::kRedefine;
+  const XmlTag tagRow = run.xml.tagAt(tagId);
+  const bool isImport = tagRow.elemType == TagKind::Import;
+  const bool isRedefine = tagRow.elemType == TagKind::Redefine;
   // Copied: the NameTable may grow while the file is scanned.
   const std::string location = rs.names.at(tagRow.schemaLocation);
   if (rs.parms.trace) rs.con.print("==> Include/Import found - schemaLocation %s\n", location.c_str());
@@ -254,11 +238,11 @@ void processOne(IncludeContext& ctx, int tagId) {
     insertImportEntries(run, lastTop == lastTopBefore ? 0 : lastTop, tagId);
   } else if (isRedefine) {
     // The file's rows follow the redefinitions among the tag's children.
-    const int lastRedefinition = run.xml.tags[static_cast<std::size_t>(tagId)].lastChild;
+    const int lastRedefinition = run.xml.tagAt(tagId).lastChild;
     parseXMLfile(run, text.data(), tagId);
-    const XmlTag& redefine = run.xml.tags[static_cast<std::size_t>(tagId)];
+    const XmlTag& redefine = run.xml.tagAt(tagId);
     const int firstOfFile =
-        lastRedefinition == 0 ? redefine.firstChild : run.xml.tags[static_cast<std::size_t>(lastRedefinition)].nextSibling;
+        lastRedefinition == 0 ? redefine.firstChild : run.xml.tagAt(lastRedefinition).nextSibling;
     if (firstOfFile == 0) {
       rs.con.print("***** Warning - didn't find any XML tags in file %s\n", path.c_str());
     } else {
@@ -266,7 +250,7 @@ void processOne(IncludeContext& ctx, int tagId) {
     }
   } else {
     parseXMLfile(run, text.data(), tagId);
-    if (run.xml.tags[static_cast<std::size_t>(tagId)].firstChild == 0) {
+    if (run.xml.tagAt(tagId).firstChild == 0) {
       rs.con.print("***** Warning - didn't find any XML tags in file %s\n", path.c_str());
     } else {
       insertIncludeEntries(run, tagId);
@@ -289,84 +273,82 @@ void processIncludes(XsdRun& run) {
   // The row count is read anew each time: rows of the files scanned here are
   // visited too, so nested includes are handled in the same pass.
   for (int r = 1; r <= run.xml.tagCount() && rs.errSw == 0; ++r) {
-    const std::uint8_t t = run.xml.tags[static_cast<std::size_t>(r)].elemType;
-    if (t == tag::kInclude || t == tag::kImport || t == tag::kRedefine) processOne(ctx, r);
+    const TagKind t = run.xml.tagAt(r).elemType;
+    if (t == TagKind::Include || t == TagKind::Import || t == TagKind::Redefine) processOne(ctx, r);
   }
 
   if (rs.parms.trace) rs.con.print("<== processIncludes errSw=%d\n", rs.errSw);
 }
 
 void insertIncludeEntries(XsdRun& run, int includeId) {
-  std::vector<XmlTag>& tags = run.xml.tags;
-  auto at = [&tags](int id) -> XmlTag& { return tags[static_cast<std::size_t>(id)]; };
-  const int firstXml = at(includeId).firstChild;
+  XmlTables& xml = run.xml;
+  const int firstXml = xml.tagAt(includeId).firstChild;
   if (run.rs.parms.trace) {
     run.rs.con.print("==> insertIncludeEntries includeId=%d, firstXML=%d, elemType=%d\n", includeId, firstXml,
-                     at(firstXml).elemType);
+                     kindNumber(xml.tagAt(firstXml).elemType));
   }
 
   int first = 0;
   int last = 0;
-  if (at(firstXml).elemType == tag::kSchema) {
+  if (xml.tagAt(firstXml).elemType == TagKind::Schema) {
     // Only the first top-level tag's declarations move; the included schema
     // tag itself stays behind, unreachable, with its own attributes.
-    first = at(firstXml).firstChild;
-    last = at(firstXml).lastChild;
+    first = xml.tagAt(firstXml).firstChild;
+    last = xml.tagAt(firstXml).lastChild;
   } else {
     first = firstXml;
-    last = at(includeId).lastChild;
+    last = xml.tagAt(includeId).lastChild;
   }
 
-  if (first != 0) spliceInPlaceOf(tags, includeId, first, last);
+  if (first != 0) spliceInPlaceOf(xml, includeId, first, last);
 
   if (run.rs.parms.trace) run.rs.con.print("<== insertIncludeEntries\n");
 }
 
 void insertRedefineEntries(XsdRun& run, int redefineId, int lastRedefinition, const std::string& path) {
-  std::vector<XmlTag>& tags = run.xml.tags;
-  auto at = [&tags](int id) -> XmlTag& { return tags[static_cast<std::size_t>(id)]; };
+  XmlTables& xml = run.xml;
   common::RunState& rs = run.rs;
-  const int firstXml = lastRedefinition == 0 ? at(redefineId).firstChild : at(lastRedefinition).nextSibling;
+  const int firstXml = lastRedefinition == 0 ? xml.tagAt(redefineId).firstChild : xml.tagAt(lastRedefinition).nextSibling;
   if (rs.parms.trace) {
     rs.con.print("==> insertRedefineEntries redefineId=%d, firstXML=%d, elemType=%d\n", redefineId, firstXml,
-                 at(firstXml).elemType);
+                 kindNumber(xml.tagAt(firstXml).elemType));
   }
   // Part the file's rows from the redefinitions.
   int first = firstXml;
-  int last = at(redefineId).lastChild;
-  if (at(firstXml).elemType == tag::kSchema) {
-    first = at(firstXml).firstChild;
-    last = at(firstXml).lastChild;
+  int last = xml.tagAt(redefineId).lastChild;
+  if (xml.tagAt(firstXml).elemType == TagKind::Schema) {
+    first = xml.tagAt(firstXml).firstChild;
+    last = xml.tagAt(firstXml).lastChild;
   }
-  const int firstRedefinition = lastRedefinition == 0 ? 0 : at(redefineId).firstChild;
-  if (lastRedefinition != 0) at(lastRedefinition).nextSibling = 0;
+  const int firstRedefinition = lastRedefinition == 0 ? 0 : xml.tagAt(redefineId).firstChild;
+  if (lastRedefinition != 0) xml.tagAt(lastRedefinition).nextSibling = 0;
 
-  const RedefinableDecls originals(tags, first, last);
-  for (int d = firstRedefinition; d != 0; d = at(d).nextSibling) {
-    const int original = originals.find(at(d));
+  const RedefinableDecls originals(xml, first, last);
+  for (int d = firstRedefinition; d != 0; d = xml.tagAt(d).nextSibling) {
+    const int original = originals.find(xml.tagAt(d));
     if (original == 0) {
-      rs.con.print("*****Error - redefined %s %s not found in %s\n", kindWord(at(d).elemType), rs.names.at(at(d).name),
+      rs.con.print("*****Error - redefined %s %s not found in %s\n", kindWord(xml.tagAt(d).elemType), rs.names.at(xml.tagAt(d).name),
                    path.c_str());
       rs.setError();
       continue;
     }
     // The original keeps its content under a name no schema can write;
     // the redefinition's references to itself are turned to it.
-    const int hidden = storeName(run, std::string(rs.names.at(at(d).name)) + " (redefined)");
-    renameSelfReferences(run, d, at(d).elemType, at(d).name, hidden);
-    at(original).name = hidden;
+    const int hidden = common::insertName(run.rs, std::string(rs.names.at(xml.tagAt(d).name)) + " (redefined)");
+    renameSelfReferences(run, d, xml.tagAt(d).elemType, xml.tagAt(d).name, hidden);
+    xml.tagAt(original).name = hidden;
   }
 
   // The included declarations, then the redefinitions, stand where the tag stood.
   if (first != 0 && firstRedefinition != 0) {
-    at(last).nextSibling = firstRedefinition;
-    at(firstRedefinition).prevSibling = last;
+    xml.tagAt(last).nextSibling = firstRedefinition;
+    xml.tagAt(firstRedefinition).prevSibling = last;
     last = lastRedefinition;
   } else if (first == 0) {
     first = firstRedefinition;
     last = lastRedefinition;
   }
-  if (first != 0) spliceInPlaceOf(tags, redefineId, first, last);
+  if (first != 0) spliceInPlaceOf(xml, redefineId, first, last);
   run.model.decls.clear();
 
   if (rs.parms.trace) rs.con.print("<== insertRedefineEntries\n");
@@ -374,18 +356,18 @@ void insertRedefineEntries(XsdRun& run, int redefineId, int lastRedefinition, co
 
 void insertImportEntries(XsdRun& run, int schemaId, int importId) {
   common::RunState& rs = run.rs;
-  XmlTag& schema = run.xml.tags[static_cast<std::size_t>(schemaId)];
+  XmlTag& schema = run.xml.tagAt(schemaId);
   if (rs.parms.trace) {
     rs.con.print("==> insertImportEntries importId=%d, schemaId=%d, elemType=%d\n", importId, schemaId,
-                 schema.elemType);
+                 kindNumber(schema.elemType));
   }
-  if (schema.elemType != tag::kSchema) {
+  if (schema.elemType != TagKind::Schema) {
     rs.con.print("*****Error - Import file does not start with schema element\n");
     rs.setError();
   } else if (schema.firstChild == 0) {
     rs.con.print("*****Warning - Imported file has no entries except scheam\n");
   } else if (schema.targetNamespace == 0) {
-    schema.targetNamespace = run.xml.tags[static_cast<std::size_t>(importId)].nameSpace;
+    schema.targetNamespace = run.xml.tagAt(importId).nameSpace;
   }
   if (rs.parms.trace) rs.con.print("<== insertImportEntries\n");
 }

@@ -11,8 +11,6 @@ namespace xsd {
 
 namespace {
 
-const char* nameText(const XsdRun& run, int offset) { return run.rs.names.at(offset); }
-
 // MAX_LENGTH of a new length row: 254 unless LENGTHS asks for the facets'.
 int lengthOf(const XsdRun& run, int maxLength) {
   return run.rs.parms.lengths && maxLength >= 0 ? maxLength : kDefaultMaxLength;
@@ -33,12 +31,12 @@ Indicators indicatorsOf(const XsdRun& run, const TypeEntryEntry& member) {
 void findExistingType(XsdRun& run, int index) {
   TypeEntry& t = run.model.types[index];
   int id = 0;
-  repo::findTypeByName(run.repo, nameText(run, t.name), &id);
+  repo::findTypeByName(run.repo, run.rs.names.at(t.name), &id);
   if (id != 0) {
     t.kelId = id;
     t.flag |= kReused;
     if (run.rs.parms.verbose) {
-      run.rs.con.print("Type %s kelId %d found in database, reused\n", nameText(run, t.name), id);
+      run.rs.con.print("Type %s kelId %d found in database, reused\n", run.rs.names.at(t.name), id);
     }
   }
 }
@@ -47,13 +45,13 @@ void findExistingElement(XsdRun& run, int index) {
   ElementEntry& e = run.model.elements[index];
   int id = 0;
   int second = 0;
-  repo::findElementByName(run.repo, nameText(run, e.name), &id, &second, e.datatype != 0 ? 1 : 0);
+  repo::findElementByName(run.repo, run.rs.names.at(e.name), &id, &second, e.datatype != 0 ? 1 : 0);
   if (id != 0) {
     e.kelId = id;
     e.kelLen = second;
     e.flag |= kReused;
     if (run.rs.parms.verbose) {
-      run.rs.con.print("Element %s id %d found in database, reused\n", nameText(run, e.name), id);
+      run.rs.con.print("Element %s id %d found in database, reused\n", run.rs.names.at(e.name), id);
     }
   }
 }
@@ -79,7 +77,7 @@ void findExistingAttr(XsdRun& run, int index, const std::string& elementName,
     a.kelLen = second;
     a.flag |= kReused;
     if (run.rs.parms.verbose) {
-      run.rs.con.print("Attribute %s id %d found in database, reused\n", nameText(run, a.name), id);
+      run.rs.con.print("Attribute %s id %d found in database, reused\n", run.rs.names.at(a.name), id);
     }
   }
 }
@@ -89,7 +87,7 @@ void createTypes(XsdRun& run) {
     if (run.rs.errSw) return;
     findExistingType(run, i);
     TypeEntry& t = run.model.types[i];
-    if (t.kelId == 0) t.kelId = repo::createType(run.repo, nameText(run, t.name));
+    if (t.kelId == 0) t.kelId = repo::createType(run.repo, run.rs.names.at(t.name));
   }
 }
 
@@ -99,7 +97,7 @@ void createElements(XsdRun& run) {
     findExistingElement(run, i);
     ElementEntry& e = run.model.elements[i];
     if (e.kelId != 0) continue;
-    const char* name = nameText(run, e.name);
+    const char* name = run.rs.names.at(e.name);
     if (e.datatype != 0) {
       e.kelLen = repo::createLength(run.repo, name, lengthOf(run, e.maxLength));
       e.kelId = repo::createElement(run.repo, name, repo::kStringTypeId, e.kelLen);
@@ -126,7 +124,7 @@ void createAttributes(XsdRun& run) {
   std::string elementName;  // its buffer kept from row to row
   for (int i = 1; i <= run.model.attributeCount(); ++i) {
     if (run.rs.errSw) return;
-    const char* attrName = nameText(run, run.model.attributes[i].name);
+    const char* attrName = run.rs.names.at(run.model.attributes[i].name);
     elementName.assign(run.rs.parms.insertAttrs ? rows::kAttributeMark : "").append(attrName);
     findExistingAttr(run, i, elementName, firstWithId);
     AttributeEntry& a = run.model.attributes[i];
@@ -146,14 +144,14 @@ void createMembers(XsdRun& run) {
   for (int t = 1; t <= m.typeCount(); ++t) {
     if (run.rs.errSw) return;
     const TypeEntry& type = m.types[t];
-    const char* typeName = nameText(run, type.name);
+    const char* typeName = run.rs.names.at(type.name);
     int seq = 1;
     // A type with more members than SEQUENCE_NUM can number stops at the first
     // member beyond: the error is printed once and nothing further is written.
     bool fits = true;
     for (int k = type.firstAttr; k != 0 && !run.rs.errSw; k = m.typeEntries[k].next, ++seq) {
       const AttributeEntry& a = m.attributes[m.typeEntries[k].attr];
-      const char* attrName = nameText(run, a.name);
+      const char* attrName = run.rs.names.at(a.name);
       if (findOrAddMemberKey(run, repo::typeMemberKey(type.kelId, a.kelId)) == 1) {
         con.print("*****Warning - attribute/element name appears more than once in type\n");
         con.print(" Later occurences of %s will be ignored\n", attrName);
@@ -169,7 +167,7 @@ void createMembers(XsdRun& run) {
     // Unlike the attribute chain, the element chain is followed to its end.
     for (int k = type.firstElem; k != 0 && fits; k = m.typeEntries[k].next, ++seq) {
       const ElementEntry& e = m.elements[m.typeEntries[k].elem];
-      const char* elemName = nameText(run, e.name);
+      const char* elemName = run.rs.names.at(e.name);
       if (findOrAddMemberKey(run, repo::typeMemberKey(type.kelId, e.kelId)) == 1) {
         con.print("*****Warning - element name appears more than once in type\n");
         con.print(" Later occurences of %s will be ignored\n", elemName);
@@ -201,13 +199,13 @@ void createKELitems(XsdRun& run) {
   std::size_t typeBytes = 0;
   std::size_t elementBytes = 0;
   std::size_t lengths = static_cast<std::size_t>(m.attributeCount());
-  for (int i = 1; i <= m.typeCount(); ++i) typeBytes += std::strlen(nameText(run, m.types[i].name));
+  for (int i = 1; i <= m.typeCount(); ++i) typeBytes += std::strlen(run.rs.names.at(m.types[i].name));
   for (int i = 1; i <= m.elementCount(); ++i) {
-    elementBytes += std::strlen(nameText(run, m.elements[i].name));
+    elementBytes += std::strlen(run.rs.names.at(m.elements[i].name));
     if (m.elements[i].datatype != 0) ++lengths;
   }
   // "(XML.attr)" and the name, at most.
-  for (int i = 1; i <= m.attributeCount(); ++i) elementBytes += 10 + std::strlen(nameText(run, m.attributes[i].name));
+  for (int i = 1; i <= m.attributeCount(); ++i) elementBytes += 10 + std::strlen(run.rs.names.at(m.attributes[i].name));
   repo::reserveKeys(run.repo, static_cast<std::size_t>(m.typeCount()), typeBytes,
                     static_cast<std::size_t>(m.elementCount() + m.attributeCount()), elementBytes, lengths,
                     static_cast<std::size_t>(m.typeEntryCount()));

@@ -4,13 +4,12 @@
 
 #include <cstring>
 
+#include "name_table.h"
 #include "xsd_run.h"
 
 namespace xsd {
 
 namespace {
-
-const XmlTag& tagAt(const XsdRun& run, int xmlId) { return run.xml.tags[static_cast<std::size_t>(xmlId)]; }
 
 // Drops the lookup indexes when the tables they were built from have grown.
 void checkIndex(XsdRun& run) {
@@ -23,8 +22,8 @@ void checkIndex(XsdRun& run) {
     for (std::size_t i = 1; i < defs.size(); ++i) {
       ix.xmlnsByTag[defs[i].xmlId].push_back(static_cast<int>(i));
     }
-    for (int t = tagAt(run, 0).firstChild; t != 0; t = tagAt(run, t).nextSibling) {
-      ix.topByNamespace.try_emplace(tagAt(run, t).targetNamespace, t);
+    for (int t = run.xml.tagAt(0).firstChild; t != 0; t = run.xml.tagAt(t).nextSibling) {
+      ix.topByNamespace.try_emplace(run.xml.tagAt(t).targetNamespace, t);
     }
   }
 }
@@ -33,12 +32,12 @@ const DeclIndex::SchemaDecls& schemaDecls(XsdRun& run, int schemaId) {
   DeclIndex& ix = run.model.decls;
   auto [it, added] = ix.bySchema.try_emplace(schemaId);
   if (added) {
-    for (int c = tagAt(run, schemaId).firstChild; c != 0; c = tagAt(run, c).nextSibling) {
-      const XmlTag& t = tagAt(run, c);
+    for (int c = run.xml.tagAt(schemaId).firstChild; c != 0; c = run.xml.tagAt(c).nextSibling) {
+      const XmlTag& t = run.xml.tagAt(c);
       std::string name = run.rs.names.at(t.name);
       // try_emplace keeps the first child of each name: document order wins.
       it->second.byKindName.try_emplace(static_cast<char>(t.elemType) + name, c);
-      if (t.elemType == kinds::kSimpleType || t.elemType == kinds::kComplexType) {
+      if (t.elemType == TagKind::SimpleType || t.elemType == TagKind::ComplexType) {
         it->second.typeByName.try_emplace(name, c);
       }
       it->second.byName.try_emplace(std::move(name), c);
@@ -49,8 +48,6 @@ const DeclIndex::SchemaDecls& schemaDecls(XsdRun& run, int schemaId) {
 
 }  // namespace
 
-int poolName(XsdRun& run, std::string_view name) { return common::insertName(run.rs, name); }
-
 QName splitQName(std::string_view name) {
   const auto colon = name.find(':');
   if (colon == std::string_view::npos) return {std::string(), std::string(name)};
@@ -59,15 +56,15 @@ QName splitQName(std::string_view name) {
 
 int findSchemaForPrefix(XsdRun& run, int xmlId, std::string_view prefix) {
   if (prefix.empty()) {
-    for (int t = xmlId; t != 0; t = tagAt(run, t).parent) {
-      if (tagAt(run, t).elemType == kinds::kSchema) return t;
+    for (int t = xmlId; t != 0; t = run.xml.tagAt(t).parent) {
+      if (run.xml.tagAt(t).elemType == TagKind::Schema) return t;
     }
     return 0;
   }
   checkIndex(run);
   const auto& byTag = run.model.decls.xmlnsByTag;
   int nameSpace = -1;
-  for (int t = xmlId; t != 0 && nameSpace < 0; t = tagAt(run, t).parent) {
+  for (int t = xmlId; t != 0 && nameSpace < 0; t = run.xml.tagAt(t).parent) {
     auto it = byTag.find(t);
     if (it == byTag.end()) continue;
     for (int row : it->second) {
@@ -89,7 +86,7 @@ int findSchemaForPrefix(XsdRun& run, int xmlId, std::string_view prefix) {
   return it == tops.end() ? 0 : it->second;
 }
 
-int findDeclByName(XsdRun& run, int name, int xmlId, int kind) {
+int findDeclByName(XsdRun& run, int name, int xmlId, TagKind kind) {
   const char* full = run.rs.names.at(name);
   const QName q = splitQName(full);
   const int schemaId = findSchemaForPrefix(run, xmlId, q.prefix);
@@ -109,7 +106,7 @@ int xmlNamespaceAttribute(XsdRun& run, int name, int xmlId) {
   const QName q = splitQName(run.rs.names.at(name));
   if (q.prefix != "xml" || findSchemaForPrefix(run, xmlId, q.prefix) != 0) return 0;
   for (const char* defined : {"lang", "space", "base", "id"}) {
-    if (q.local == defined) return poolName(run, q.local);
+    if (q.local == defined) return common::insertName(run.rs, q.local);
   }
   return 0;
 }
@@ -119,7 +116,7 @@ int findElementRefFromName(XsdRun& run, int name, int xmlId) {
   const bool trace = run.rs.parms.trace;
   const char* text = run.rs.names.at(name);
   if (trace) con.print("==> findElementRefFromName: xmlId %d namePtr=%d (%s)\n", xmlId, name, text);
-  const int found = findDeclByName(run, name, xmlId, kinds::kElement);
+  const int found = findDeclByName(run, name, xmlId, TagKind::Element);
   if (found == 0) {
     con.print("*****Error - unable to locate element for name %s\n", text);
     run.rs.setError();
@@ -133,7 +130,7 @@ int findAttrRefFromName(XsdRun& run, int name, int xmlId) {
   const bool trace = run.rs.parms.trace;
   const char* text = run.rs.names.at(name);
   if (trace) con.print("==> findAttrRefFromName: xmlId %d namePtr=%d (%s)\n", xmlId, name, text);
-  const int found = findDeclByName(run, name, xmlId, kinds::kAttribute);
+  const int found = findDeclByName(run, name, xmlId, TagKind::Attribute);
   if (found == 0) {
     con.print("*****Error - unable to locate attribute for %s\n", text);
     run.rs.setError();
@@ -147,7 +144,7 @@ int findAttrGroupFromName(XsdRun& run, int name, int xmlId) {
   const bool trace = run.rs.parms.trace;
   const char* text = run.rs.names.at(name);
   if (trace) con.print("==> findAttrGroupFromName: xmlId %d namePtr=%d (%s)\n", xmlId, name, text);
-  const int found = findDeclByName(run, name, xmlId, kinds::kAttributeGroup);
+  const int found = findDeclByName(run, name, xmlId, TagKind::AttributeGroup);
   if (found == 0) {
     con.print("*****Error - unable to locate attribute group for %s\n", text);
     run.rs.setError();
@@ -161,7 +158,7 @@ int findGroupByRef(XsdRun& run, int xmlId, int name) {
   const bool trace = run.rs.parms.trace;
   const char* text = run.rs.names.at(name);
   if (trace) con.print("==> findGroupByRef: xmlId=%d name %s\n", xmlId, text);
-  const int found = findDeclByName(run, name, xmlId, kinds::kGroup);
+  const int found = findDeclByName(run, name, xmlId, TagKind::Group);
   if (found == 0) {
     con.print("*****Error - Could not find group reference for %s\n", text);
     run.rs.setError();
@@ -206,9 +203,9 @@ int findAnonType(XsdRun& run, int xmlId) {
   const bool trace = run.rs.parms.trace;
   if (trace) con.print("==> findAnonType: root=%d\n", xmlId);
   int found = 0;
-  for (int c = tagAt(run, xmlId).firstChild; c != 0; c = tagAt(run, c).nextSibling) {
-    const int kind = tagAt(run, c).elemType;
-    if (kind == kinds::kComplexType || kind == kinds::kSimpleType) {
+  for (int c = run.xml.tagAt(xmlId).firstChild; c != 0; c = run.xml.tagAt(c).nextSibling) {
+    const TagKind kind = run.xml.tagAt(c).elemType;
+    if (kind == TagKind::ComplexType || kind == TagKind::SimpleType) {
       found = c;
       break;
     }
@@ -239,7 +236,7 @@ int findRoot(XsdRun& run, const char* rootName) {
   } else {
     const auto& tags = run.xml.tags;
     for (std::size_t i = 0; i < tags.size(); ++i) {
-      if (tags[i].elemType == kinds::kElement && tags[i].name == offset) {
+      if (tags[i].elemType == TagKind::Element && tags[i].name == offset) {
         found = static_cast<int>(i);
         break;
       }

@@ -11,18 +11,12 @@
 #include "resolution.h"
 #include "source_loader.h"
 #include "tag_reports.h"
+#include "vocabulary.h"
 #include "xml_scanner.h"
 
 namespace xsd {
 
 namespace {
-
-constexpr int kSchemaTag = 28;
-constexpr int kElementTag = 1;
-constexpr int kAttributeTag = 2;
-constexpr int kComplexTypeTag = 6;
-constexpr int kSequenceTag = 9;
-constexpr int kStringDatatype = 1;
 
 int status(ExitStatus s) { return static_cast<int>(s); }
 
@@ -93,7 +87,7 @@ int buildMessageType(XsdRun& run, int rootId) {
 
   const int c = run.xml.appendTag();
   tags[c].tagName = name("xsd:complexType");
-  tags[c].elemType = kComplexTypeTag;
+  tags[c].elemType = TagKind::ComplexType;
   tags[c].minOccurs = 1;
   tags[c].maxOccurs = 1;
   tags[c].parent = 1;
@@ -101,7 +95,7 @@ int buildMessageType(XsdRun& run, int rootId) {
 
   const int s = run.xml.appendTag();
   tags[s].tagName = name("xsd:sequence");
-  tags[s].elemType = kSequenceTag;
+  tags[s].elemType = TagKind::Sequence;
   tags[s].minOccurs = 1;
   tags[s].maxOccurs = 1;
   tags[s].parent = c;
@@ -112,7 +106,7 @@ int buildMessageType(XsdRun& run, int rootId) {
   const XmlTag root = tags[rootId];
   XmlTag& el = tags[e];
   el.tagName = name("xsd:element");
-  el.elemType = kElementTag;
+  el.elemType = TagKind::Element;
   el.minOccurs = 1;
   el.maxOccurs = 1;
   el.parent = s;
@@ -136,8 +130,8 @@ int buildMessageType(XsdRun& run, int rootId) {
     const int a = run.xml.appendTag();
     XmlTag& at = tags[a];
     at.tagName = name("xsd:attribute");
-    at.elemType = kAttributeTag;
-    at.datatype = kStringDatatype;
+    at.elemType = TagKind::Attribute;
+    at.datatype = kDatatypeString;
     at.name = attrName;
     at.value = value;
     at.minOccurs = 1;
@@ -191,7 +185,7 @@ common::ImportAttempt importMessage(XsdRun& run) {
   run.xml.scanText = &rs.files.back().text;
   run.xml.scanPath = rs.files.back().path;
   parseXMLfile(run, common::skipToTag(mainText), 0);
-  if (run.xml.tagCount() < 1 || run.xml.tags[1].elemType != kSchemaTag) {
+  if (run.xml.tagCount() < 1 || run.xml.tags[1].elemType != TagKind::Schema) {
     con.print("Schema element missing from top of first file\n");
     con.print("Program is exiting\n");
     return {status(ExitStatus::NotASchema)};

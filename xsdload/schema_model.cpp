@@ -1,7 +1,9 @@
 // Row operations of the schema model tables and element name qualification.
 #include "schema_model.h"
 
+#include "name_table.h"
 #include "resolution.h"
+#include "vocabulary.h"
 #include "xsd_run.h"
 
 namespace xsd {
@@ -90,8 +92,8 @@ bool findParamsPrefixEntry(const XsdRun& run, int nameSpace, int& prefix) {
 std::string createElementQName(XsdRun& run, int xmlId) {
   auto& con = run.rs.con;
   const bool trace = run.rs.parms.trace;
-  const auto& tags = run.xml.tags;
-  const XmlTag& tag = tags[static_cast<std::size_t>(xmlId)];
+  const XmlTables& xml = run.xml;
+  const XmlTag& tag = xml.tagAt(xmlId);
   const char* plain = run.rs.names.at(tag.name);
   if (trace) con.print("==> createElementQName: xmlId %d %s\n", xmlId, plain);
 
@@ -99,13 +101,13 @@ std::string createElementQName(XsdRun& run, int xmlId) {
   int schemaId = 0;
   if (run.rs.parms.usePrefixes) {
     bool global = false;
-    if (tags[static_cast<std::size_t>(tag.parent)].elemType == kinds::kSchema) {
+    if (xml.tagAt(tag.parent).elemType == TagKind::Schema) {
       schemaId = tag.parent;
       global = true;
     } else {
-      for (int p = tags[static_cast<std::size_t>(tag.parent)].parent; p != 0;
-           p = tags[static_cast<std::size_t>(p)].parent) {
-        if (tags[static_cast<std::size_t>(p)].elemType == kinds::kSchema) {
+      for (int p = xml.tagAt(tag.parent).parent; p != 0;
+           p = xml.tagAt(p).parent) {
+        if (xml.tagAt(p).elemType == TagKind::Schema) {
           schemaId = p;
           break;
         }
@@ -114,14 +116,14 @@ std::string createElementQName(XsdRun& run, int xmlId) {
     if (schemaId == 0) {
       con.print("*****Warning - no schema found for xmlId=%d\n", xmlId);
     } else {
-      const XmlTag& schema = tags[static_cast<std::size_t>(schemaId)];
+      const XmlTag& schema = xml.tagAt(schemaId);
       bool qualify;
-      if ((tag.formFlags & (kFormQualified | kFormUnqualified)) != 0) {
-        qualify = (tag.formFlags & kFormQualified) != 0;
+      if ((tag.formFlags & (form::kQualified | form::kUnqualified)) != 0) {
+        qualify = (tag.formFlags & form::kQualified) != 0;
       } else if (schema.targetNamespace == 0) {
         qualify = false;
       } else {
-        qualify = global || (schema.formFlags & kElementFormQualified) != 0;
+        qualify = global || (schema.formFlags & form::kElementQualified) != 0;
       }
       if (qualify && schema.targetNamespace != 0) {
         int prefix = 0;
@@ -143,7 +145,7 @@ int createElementEntry(XsdRun& run, int xmlId) {
   const bool trace = run.rs.parms.trace;
   if (trace) {
     con.print("==> createElementEntry: xmlId %d %s\n", xmlId,
-              run.rs.names.at(run.xml.tags[static_cast<std::size_t>(xmlId)].name));
+              run.rs.names.at(run.xml.tagAt(xmlId).name));
   }
   std::string qname = createElementQName(run, xmlId);
   auto& m = run.model;
@@ -152,7 +154,7 @@ int createElementEntry(XsdRun& run, int xmlId) {
   if (it != m.elementByName.end()) {
     elemId = it->second;
   } else {
-    const int name = poolName(run, qname);
+    const int name = common::insertName(run.rs, qname);
     m.elements.emplace_back();
     elemId = m.elementCount();
     m.elements.back().name = name;
@@ -181,13 +183,13 @@ int createAttrEntry(XsdRun& run, int name, int datatype) {
 int createNameForType(XsdRun& run, int xmlId) {
   auto& con = run.rs.con;
   const bool trace = run.rs.parms.trace;
-  const auto& tags = run.xml.tags;
+  const XmlTables& xml = run.xml;
   if (trace) con.print("==> createNameForType: XMLtypeId=%d\n", xmlId);
   int owner = 0;
-  for (int p = tags[static_cast<std::size_t>(xmlId)].parent; p != 0;
-       p = tags[static_cast<std::size_t>(p)].parent) {
-    const int kind = tags[static_cast<std::size_t>(p)].elemType;
-    if (kind == kinds::kElement || kind == kinds::kAttribute) {
+  for (int p = xml.tagAt(xmlId).parent; p != 0;
+       p = xml.tagAt(p).parent) {
+    const TagKind kind = xml.tagAt(p).elemType;
+    if (kind == TagKind::Element || kind == TagKind::Attribute) {
       owner = p;
       break;
     }
@@ -197,7 +199,8 @@ int createNameForType(XsdRun& run, int xmlId) {
     con.print("*****Error - Anonymous type without element or attribute XMLid=%d\n", xmlId);
     run.rs.setError();
   } else {
-    name = poolName(run, std::string(run.rs.names.at(tags[static_cast<std::size_t>(owner)].name)) + "_ANON");
+    name =
+        common::insertName(run.rs, std::string(run.rs.names.at(xml.tagAt(owner).name)) + "_ANON");
   }
   if (trace) con.print("==> createNameForType returned %s for XMLtypeId=%d\n", run.rs.names.at(name), xmlId);
   return name;

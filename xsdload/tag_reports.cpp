@@ -46,7 +46,7 @@ void printXmlTagsTable(XsdRun& run) {
     con.print(
         "%4.4d %4.4d %4.4d %4.4d %4.4d %4.4d %3.3d %2.2d %4.4d %4.4d %6.6d %6.6d %6.6d %6.6d %6.6d 0x%2.2x %-18.18s %s "
         "%s\n",
-        static_cast<int>(i), t.parent, t.firstChild, t.lastChild, t.nextSibling, t.prevSibling, t.elemType,
+        static_cast<int>(i), t.parent, t.firstChild, t.lastChild, t.nextSibling, t.prevSibling, kindNumber(t.elemType),
         t.datatype, t.minOccurs, t.maxOccurs, t.name, t.ref, t.baseName, t.typeName, t.targetNamespace, t.flags,
         tagText.c_str(), names.at(t.name), names.at(t.typeName));
     con.flush();

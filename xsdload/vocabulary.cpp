@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "name_table.h"
 #include "text_utils.h"
 #include "xml_scanner.h"
 #include "xsd_run.h"
@@ -15,66 +16,67 @@
 namespace xsd {
 namespace {
 
+template <typename Number>
 struct VocabEntry {
   std::string_view name;
-  std::uint8_t number;
+  Number number;
 };
 
 // Spellings are the recognised ones: "appInfo" with a capital I.
-constexpr std::array<VocabEntry, 47> kTags{{
-    {"element", tag::kElement},
-    {"attribute", tag::kAttribute},
-    {"attributeGroup", tag::kAttributeGroup},
-    {"group", tag::kGroup},
-    {"simpleType", tag::kSimpleType},
-    {"complexType", tag::kComplexType},
-    {"simpleContent", tag::kSimpleContent},
-    {"complexContent", tag::kComplexContent},
-    {"sequence", tag::kSequence},
-    {"choice", tag::kChoice},
-    {"all", tag::kAll},
-    {"any", tag::kAny},
-    {"annotation", tag::kAnnotation},
-    {"appInfo", tag::kAppInfo},
-    {"documentation", tag::kDocumentation},
-    {"anyAttribute", tag::kAnyAttribute},
-    {"extension", tag::kExtension},
-    {"field", tag::kField},
-    {"import", tag::kImport},
-    {"include", tag::kInclude},
-    {"key", tag::kKey},
-    {"keyref", tag::kKeyref},
-    {"list", tag::kList},
-    {"notation", tag::kNotation},
-    {"pattern", tag::kPattern},
-    {"redefine", tag::kRedefine},
-    {"restriction", tag::kRestriction},
-    {"schema", tag::kSchema},
-    {"selector", tag::kSelector},
-    {"union", tag::kUnion},
-    {"unique", tag::kUnique},
-    {"duration", tag::kDuration},
-    {"encoding", tag::kEncoding},
-    {"enumeration", tag::kEnumeration},
-    {"length", tag::kLength},
-    {"maxExclusive", tag::kMaxExclusive},
-    {"maxInclusive", tag::kMaxInclusive},
-    {"maxLength", tag::kMaxLength},
-    {"minExclusive", tag::kMinExclusive},
-    {"minInclusive", tag::kMinInclusive},
-    {"minLength", tag::kMinLength},
-    {"period", tag::kPeriod},
-    {"precision", tag::kPrecision},
-    {"scale", tag::kScale},
-    {"whiteSpace", tag::kWhiteSpace},
-    {"totalDigits", tag::kTotalDigits},
-    {"fractionDigits", tag::kFractionDigits},
+constexpr std::array<VocabEntry<TagKind>, 47> kTags{{
+    {"element", TagKind::Element},
+    {"attribute", TagKind::Attribute},
+    {"attributeGroup", TagKind::AttributeGroup},
+    {"group", TagKind::Group},
+    {"simpleType", TagKind::SimpleType},
+    {"complexType", TagKind::ComplexType},
+    {"simpleContent", TagKind::SimpleContent},
+    {"complexContent", TagKind::ComplexContent},
+    {"sequence", TagKind::Sequence},
+    {"choice", TagKind::Choice},
+    {"all", TagKind::All},
+    {"any", TagKind::Any},
+    {"annotation", TagKind::Annotation},
+    {"appInfo", TagKind::AppInfo},
+    {"documentation", TagKind::Documentation},
+    {"anyAttribute", TagKind::AnyAttribute},
+    {"extension", TagKind::Extension},
+    {"field", TagKind::Field},
+    {"import", TagKind::Import},
+    {"include", TagKind::Include},
+    {"key", TagKind::Key},
+    {"keyref", TagKind::Keyref},
+    {"list", TagKind::List},
+    {"notation", TagKind::Notation},
+    {"pattern", TagKind::Pattern},
+    {"redefine", TagKind::Redefine},
+    {"restriction", TagKind::Restriction},
+    {"schema", TagKind::Schema},
+    {"selector", TagKind::Selector},
+    {"union", TagKind::Union},
+    {"unique", TagKind::Unique},
+    {"duration", TagKind::Duration},
+    {"encoding", TagKind::Encoding},
+    {"enumeration", TagKind::Enumeration},
+    {"length", TagKind::Length},
+    {"maxExclusive", TagKind::MaxExclusive},
+    {"maxInclusive", TagKind::MaxInclusive},
+    {"maxLength", TagKind::MaxLength},
+    {"minExclusive", TagKind::MinExclusive},
+    {"minInclusive", TagKind::MinInclusive},
+    {"minLength", TagKind::MinLength},
+    {"period", TagKind::Period},
+    {"precision", TagKind::Precision},
+    {"scale", TagKind::Scale},
+    {"whiteSpace", TagKind::WhiteSpace},
+    {"totalDigits", TagKind::TotalDigits},
+    {"fractionDigits", TagKind::FractionDigits},
 }};
 
 // The draft spellings "Qname", "name" and "notation" and the draft names of
 // the date and time types stay recognised; the last five rows give the
 // Recommendation's names the numbers of their draft equivalents.
-constexpr std::array<VocabEntry, 60> kDatatypes{{
+constexpr std::array<VocabEntry<std::uint8_t>, 60> kDatatypes{{
     {"string", 1},          {"base64Binary", 2},       {"binary", 3},
     {"boolean", 4},         {"byte", 5},               {"CDATA", 6},
     {"century", 7},         {"date", 8},               {"decimal", 9},
@@ -98,28 +100,30 @@ constexpr std::array<VocabEntry, 60> kDatatypes{{
     {"Name", 28},           {"NOTATION", 36},
 }};
 
-template <std::size_t N>
-constexpr std::array<VocabEntry, N> sortedByName(std::array<VocabEntry, N> a) {
-  std::sort(a.begin(), a.end(), [](const VocabEntry& x, const VocabEntry& y) { return x.name < y.name; });
+template <typename Entry, std::size_t N>
+constexpr std::array<Entry, N> sortedByName(std::array<Entry, N> a) {
+  std::sort(a.begin(), a.end(), [](const Entry& x, const Entry& y) { return x.name < y.name; });
   return a;
+}
+
+// The entry of a table sorted by name; nullptr when no entry has the name.
+template <typename Entry, std::size_t N>
+const Entry* findByName(const std::array<Entry, N>& table, std::string_view name) {
+  auto it =
+      std::lower_bound(table.begin(), table.end(), name, [](const Entry& e, std::string_view n) { return e.name < n; });
+  return it != table.end() && it->name == name ? &*it : nullptr;
 }
 
 constexpr auto kTagsByName = sortedByName(kTags);
 constexpr auto kDatatypesByName = sortedByName(kDatatypes);
 
-static_assert(kTags[13].name == "appInfo" && kTags[13].number == 14);
+static_assert(kTags[13].name == "appInfo" && kTags[13].number == TagKind::AppInfo);
 static_assert(kDatatypes[37].name == "Qname" && kDatatypes[37].number == 38);
 
-template <std::size_t N>
-std::uint8_t lookUp(const std::array<VocabEntry, N>& table, std::string_view name) {
-  auto it = std::lower_bound(table.begin(), table.end(), name,
-                             [](const VocabEntry& e, std::string_view n) { return e.name < n; });
-  return it != table.end() && it->name == name ? it->number : 0;
-}
-
-std::string_view afterFirstColon(std::string_view s) {
-  std::size_t colon = s.find(':');
-  return colon == std::string_view::npos ? s : s.substr(colon + 1);
+template <typename Number, std::size_t N>
+Number lookUp(const std::array<VocabEntry<Number>, N>& table, std::string_view name) {
+  const VocabEntry<Number>* e = findByName(table, name);
+  return e != nullptr ? e->number : Number{};
 }
 
 // Leading decimal digits of an occurrence value; -1 for "unbounded" or "*".
@@ -176,6 +180,156 @@ bool derivationBits(std::string_view v, bool final, std::uint8_t extensions, std
   return any;
 }
 
+// One attribute being applied: the current row, and the attribute's local
+// name and value.
+struct AttributeUse {
+  XsdRun& run;
+  XmlTag& row;
+  std::string_view local;
+  std::string_view value;
+
+  int pooled() const { return common::insertName(run.rs, value); }
+  int valueLen() const { return static_cast<int>(value.size()); }
+};
+
+// The form attributes: a bad value is an error.
+void applyForm(const AttributeUse& a, std::uint8_t qualified, std::uint8_t unqualified) {
+  if (!setFormBits(a.row.formFlags, a.value, qualified, unqualified)) {
+    a.run.rs.con.print("invalid value for attribute %.*s value %.*s\n", static_cast<int>(a.local.size()),
+                       a.local.data(), a.valueLen(), a.value.data());
+    a.run.rs.setError();
+  }
+}
+
+void applyUse(const AttributeUse& a) {
+  static constexpr std::array<std::pair<std::string_view, std::uint8_t>, 5> kUse{{
+      {"required", flag::kUseRequired},
+      {"optional", flag::kUseOptional},
+      {"prohibited", flag::kUseProhibited},
+      {"default", flag::kUseDefault},
+      {"fixed", flag::kUseFixed},
+  }};
+  auto it = std::find_if(kUse.begin(), kUse.end(), [&](const auto& u) { return u.first == a.value; });
+  if (it != kUse.end()) {
+    orBits(a.row.flags, it->second);
+  } else {
+    a.run.rs.con.print("*****Error - value (%.*s) for use attribute not recognized\n", a.valueLen(), a.value.data());
+  }
+}
+
+void applyProcessContents(const AttributeUse& a) {
+  if (a.value == "strict") {
+    orBits(a.row.derivation, derivation::kProcessStrict);
+  } else if (a.value == "lax") {
+    orBits(a.row.derivation, derivation::kProcessLax);
+  } else if (a.value == "skip") {
+    orBits(a.row.derivation, derivation::kProcessSkip);
+  } else {
+    a.run.rs.con.print("*****Invalid value found for processContents item - %.*s\n", a.valueLen(), a.value.data());
+  }
+}
+
+// Adds the bits of a block or final value to the row; false, with nothing
+// added, when the value is not recognised.
+bool addDerivationBits(const AttributeUse& a, bool final, std::uint8_t extensions, std::uint8_t restrictions) {
+  std::uint8_t bits = 0;
+  if (!derivationBits(a.value, final, extensions, restrictions, bits)) return false;
+  orBits(a.row.derivation, bits);
+  return true;
+}
+
+// "attibute" in the two messages below is the program's own spelling, which
+// run logs and their tests hold: keep it.
+void applyBlock(const AttributeUse& a) {
+  if (!addDerivationBits(a, false, derivation::kBlockExtensions, derivation::kBlockRestrictions)) {
+    a.run.rs.con.print("*****Invalid value found for block attibute - %.*s\n", a.valueLen(), a.value.data());
+  }
+}
+
+void applyFinal(const AttributeUse& a) {
+  if (!addDerivationBits(a, true, derivation::kFinalExtensions, derivation::kFinalRestrictions)) {
+    a.run.rs.con.print("*****Invalid value found for final attibute - %.*s\n", a.valueLen(), a.value.data());
+  }
+}
+
+// The yes/no attributes: only the first character of the value counts.
+void flagOnFirst(const AttributeUse& a, char lower, char upper, std::uint8_t bit) {
+  if (startsWithEither(a.value, lower, upper)) orBits(a.row.flags, bit);
+}
+
+void acceptAndIgnore(const AttributeUse&) {}
+
+struct AttributeRule {
+  std::string_view name;  // the local name
+  void (*apply)(const AttributeUse& a);
+};
+
+// What each schema attribute sets in its tag's row. Names are pooled as
+// written; a type or base that names a built-in datatype sets only the
+// datatype number, and a base is pooled without its prefix.
+constexpr auto kAttributeRules = std::to_array<AttributeRule>({
+    {"targetNamespace", [](const AttributeUse& a) { a.row.targetNamespace = a.pooled(); }},
+    {"elementFormDefault",
+     [](const AttributeUse& a) { applyForm(a, form::kElementQualified, form::kElementUnqualified); }},
+    {"attributeFormDefault",
+     [](const AttributeUse& a) { applyForm(a, form::kAttributeQualified, form::kAttributeUnqualified); }},
+    {"form", [](const AttributeUse& a) { applyForm(a, form::kQualified, form::kUnqualified); }},
+    {"name", [](const AttributeUse& a) { a.row.name = a.pooled(); }},
+    {"ref", [](const AttributeUse& a) { a.row.ref = a.pooled(); }},
+    {"type",
+     [](const AttributeUse& a) {
+       a.row.datatype = datatypeOf(a.value);
+       if (a.row.datatype == 0) a.row.typeName = a.pooled();
+     }},
+    {"base",
+     [](const AttributeUse& a) {
+       const std::string_view rest = afterFirstColon(a.value);
+       a.row.baseDatatype = datatypeOf(rest);
+       if (a.row.baseDatatype == 0) a.row.baseName = common::insertName(a.run.rs, rest);
+     }},
+    {"minOccurs", [](const AttributeUse& a) { a.row.minOccurs = occursValue(a.value); }},
+    {"maxOccurs", [](const AttributeUse& a) { a.row.maxOccurs = occursValue(a.value); }},
+    {"use", applyUse},
+    {"value", [](const AttributeUse& a) { a.row.value = a.pooled(); }},
+    {"xpath", [](const AttributeUse& a) { a.row.xpath = a.pooled(); }},
+    {"schemaLocation", [](const AttributeUse& a) { a.row.schemaLocation = a.pooled(); }},
+    {"noNamespaceSchemaLocation", [](const AttributeUse& a) { a.row.noNamespaceSchemaLocation = a.pooled(); }},
+    {"namespace", [](const AttributeUse& a) { a.row.nameSpace = a.pooled(); }},
+    {"mixed", [](const AttributeUse& a) { flagOnFirst(a, 'y', 'Y', flag::kMixed); }},
+    {"fixed", [](const AttributeUse& a) { flagOnFirst(a, 'y', 'Y', flag::kFixed); }},
+    {"abstract", [](const AttributeUse& a) { flagOnFirst(a, 't', 'T', flag::kAbstract); }},
+    {"nillable", [](const AttributeUse& a) { flagOnFirst(a, 't', 'T', flag::kNillable); }},
+    {"processContents", applyProcessContents},
+    {"block", applyBlock},
+    {"blockDefault", applyBlock},
+    {"final", applyFinal},
+    {"finalDefault", applyFinal},
+    {"itemType", acceptAndIgnore},
+    {"substitutionGroup", acceptAndIgnore},
+    {"public", acceptAndIgnore},
+    {"system", acceptAndIgnore},
+    {"refer", acceptAndIgnore},
+    {"lang", acceptAndIgnore},
+    {"memberTypes", acceptAndIgnore},
+    {"id", acceptAndIgnore},
+    {"version", acceptAndIgnore},
+    {"default", acceptAndIgnore},
+    // A default namespace declaration, applied before the table is looked at.
+    {"xmlns", acceptAndIgnore},
+});
+constexpr auto kAttributeRulesByName = sortedByName(kAttributeRules);
+
+// Every row with a name and a rule, and every name once: a repeated name
+// would hide one of its rules.
+constexpr bool isCompleteRuleTable() {
+  for (std::size_t i = 0; i < kAttributeRulesByName.size(); ++i) {
+    if (kAttributeRulesByName[i].name.empty() || kAttributeRulesByName[i].apply == nullptr) return false;
+    if (i > 0 && !(kAttributeRulesByName[i - 1].name < kAttributeRulesByName[i].name)) return false;
+  }
+  return true;
+}
+static_assert(isCompleteRuleTable());
+
 // Drops the declarations of the rows that do not enclose a child of `parent`:
 // rows after it are closed, as the scan goes in document order.
 void leaveClosedRows(NamespaceScope& s, int parent) {
@@ -192,7 +346,7 @@ const char* boundNamespace(XsdRun& run, int prefix) {
   NamespaceScope& s = run.xml.scope;
   const std::vector<XmlnsDef>& defs = run.xml.xmlnsDefs;
   const int current = run.xml.tagCount();
-  auto parentOf = [&run](int row) { return run.xml.tags[static_cast<std::size_t>(row)].parent; };
+  auto parentOf = [&run](int row) { return run.xml.tagAt(row).parent; };
   // Rows read since the last lookup: their attributes are complete.
   for (int r = s.rowsTaken + 1; r < current; ++r) {
     leaveClosedRows(s, parentOf(r));
@@ -250,27 +404,28 @@ void addXmlnsDef(XsdRun& run, int prefix, int nameSpace, int xmlId) {
 
 }  // namespace
 
-int storeName(XsdRun& run, std::string_view name) {
-  return run.rs.names.insert(name, run.rs.parms.trace ? &run.rs.con : nullptr);
+std::string_view afterFirstColon(std::string_view name) {
+  const std::size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-std::uint8_t findTagType(std::string_view name) { return lookUp(kTagsByName, afterFirstColon(name)); }
+TagKind findTagType(std::string_view name) { return lookUp(kTagsByName, afterFirstColon(name)); }
 
-std::uint8_t tagTypeOf(XsdRun& run, std::string_view name) {
-  std::uint8_t t = findTagType(name);
+TagKind tagTypeOf(XsdRun& run, std::string_view name) {
+  const TagKind t = findTagType(name);
   StartTagCounters& c = run.xml.counters;
   switch (t) {
-    case tag::kElement: ++c.element; break;
-    case tag::kSchema: ++c.schema; break;
-    case tag::kAttribute: ++c.attribute; break;
-    case tag::kAttributeGroup: ++c.attributeGroup; break;
-    case tag::kGroup: ++c.group; break;
-    case tag::kComplexType: ++c.complexType; break;
-    case tag::kSimpleType: ++c.simpleType; break;
-    case tag::kComplexContent: ++c.complexContent; break;
-    case tag::kSimpleContent: ++c.simpleContent; break;
-    case tag::kRestriction: ++c.restriction; break;
-    case tag::kExtension: ++c.extension; break;
+    case TagKind::Element: ++c.element; break;
+    case TagKind::Schema: ++c.schema; break;
+    case TagKind::Attribute: ++c.attribute; break;
+    case TagKind::AttributeGroup: ++c.attributeGroup; break;
+    case TagKind::Group: ++c.group; break;
+    case TagKind::ComplexType: ++c.complexType; break;
+    case TagKind::SimpleType: ++c.simpleType; break;
+    case TagKind::ComplexContent: ++c.complexContent; break;
+    case TagKind::SimpleContent: ++c.simpleContent; break;
+    case TagKind::Restriction: ++c.restriction; break;
+    case TagKind::Extension: ++c.extension; break;
     default: break;
   }
   return t;
@@ -279,6 +434,16 @@ std::uint8_t tagTypeOf(XsdRun& run, std::string_view name) {
 std::uint8_t datatypeOf(std::string_view name) {
   // The cut to 1023 characters comes before the prefix is dropped.
   return lookUp(kDatatypesByName, afterFirstColon(name.substr(0, 1023)));
+}
+
+const char* kindWord(TagKind kind) {
+  switch (kind) {
+    case TagKind::SimpleType: return "simpleType";
+    case TagKind::ComplexType: return "complexType";
+    case TagKind::Group: return "group";
+    case TagKind::AttributeGroup: return "attributeGroup";
+    default: return "declaration";
+  }
 }
 
 int addSchemaPrefix(XsdRun& run, int nameSpace, int prefix, int xmlId) {
@@ -293,7 +458,7 @@ int addSchemaPrefix(XsdRun& run, int nameSpace, int prefix, int xmlId) {
 void processAttribute(XsdRun& run, std::string_view name, std::string_view value) {
   common::RunState& rs = run.rs;
   const int current = run.xml.tagCount();
-  XmlTag& row = run.xml.tags[static_cast<std::size_t>(current)];
+  XmlTag& row = run.xml.tagAt(current);
 
   std::string_view prefix;
   std::string_view local = name;
@@ -301,123 +466,30 @@ void processAttribute(XsdRun& run, std::string_view name, std::string_view value
     prefix = name.substr(0, colon);
     local = name.substr(colon + 1);
   }
-  const int valueLen = static_cast<int>(value.size());
-  const int nameLen = static_cast<int>(local.size());
-
   // A declaration is also keyed by its local name, so xmlns:xmlns adds both
   // namespace rows; beyond that a declaration sets no field (xmlns:name is
-  // not a name), nor does a foreign attribute.
+  // not a name), nor does a foreign attribute. The prefix xmlns is foreign.
   const bool foreign = isForeignPrefix(run, prefix);
-  bool matched = false;
   if (local == "xmlns" && (prefix == "xmlns" || !foreign)) {
-    addXmlnsDef(run, 0, storeName(run, value), current);
-    matched = true;
+    addXmlnsDef(run, 0, common::insertName(run.rs, value), current);
   }
   if (prefix == "xmlns") {
-    const int ns = storeName(run, value);
-    const int p = storeName(run, local);
+    const int ns = common::insertName(run.rs, value);
+    const int p = common::insertName(run.rs, local);
     addSchemaPrefix(run, ns, p, current);
     addXmlnsDef(run, p, ns, current);
-    matched = true;
   }
+  if (foreign) return;
 
-  if (foreign) {
-    // Declared above, or another vocabulary's attribute: nothing more.
-  } else if (local == "xmlns") {
-    // Handled above.
-  } else if (local == "targetNamespace") {
-    row.targetNamespace = storeName(run, value);
-  } else if (local == "elementFormDefault" || local == "attributeFormDefault" || local == "form") {
-    bool ok = local == "elementFormDefault"
-                  ? setFormBits(row.formFlags, value, form::kElementQualified, form::kElementUnqualified)
-              : local == "attributeFormDefault"
-                  ? setFormBits(row.formFlags, value, form::kAttributeQualified, form::kAttributeUnqualified)
-                  : setFormBits(row.formFlags, value, form::kQualified, form::kUnqualified);
-    if (!ok) {
-      rs.con.print("invalid value for attribute %.*s value %.*s\n", nameLen, local.data(), valueLen, value.data());
-      rs.setError();
-    }
-  } else if (local == "name") {
-    row.name = storeName(run, value);
-  } else if (local == "ref") {
-    row.ref = storeName(run, value);
-  } else if (local == "type") {
-    row.datatype = datatypeOf(value);
-    if (row.datatype == 0) row.typeName = storeName(run, value);
-  } else if (local == "base") {
-    std::string_view rest = afterFirstColon(value);
-    row.baseDatatype = datatypeOf(rest);
-    if (row.baseDatatype == 0) row.baseName = storeName(run, rest);
-  } else if (local == "minOccurs") {
-    row.minOccurs = occursValue(value);
-  } else if (local == "maxOccurs") {
-    row.maxOccurs = occursValue(value);
-  } else if (local == "use") {
-    static constexpr std::array<std::pair<std::string_view, std::uint8_t>, 5> kUse{{
-        {"required", flag::kUseRequired},
-        {"optional", flag::kUseOptional},
-        {"prohibited", flag::kUseProhibited},
-        {"default", flag::kUseDefault},
-        {"fixed", flag::kUseFixed},
-    }};
-    auto it = std::find_if(kUse.begin(), kUse.end(), [&](const auto& u) { return u.first == value; });
-    if (it != kUse.end()) {
-      orBits(row.flags, it->second);
-    } else {
-      rs.con.print("*****Error - value (%.*s) for use attribute not recognized\n", valueLen, value.data());
-    }
-  } else if (local == "value") {
-    row.value = storeName(run, value);
-  } else if (local == "xpath") {
-    row.xpath = storeName(run, value);
-  } else if (local == "schemaLocation") {
-    row.schemaLocation = storeName(run, value);
-  } else if (local == "noNamespaceSchemaLocation") {
-    row.noNamespaceSchemaLocation = storeName(run, value);
-  } else if (local == "namespace") {
-    row.nameSpace = storeName(run, value);
-  } else if (local == "mixed") {
-    if (startsWithEither(value, 'y', 'Y')) orBits(row.flags, flag::kMixed);
-  } else if (local == "fixed") {
-    if (startsWithEither(value, 'y', 'Y')) orBits(row.flags, flag::kFixed);
-  } else if (local == "abstract") {
-    if (startsWithEither(value, 't', 'T')) orBits(row.flags, flag::kAbstract);
-  } else if (local == "nillable") {
-    if (startsWithEither(value, 't', 'T')) orBits(row.flags, flag::kNillable);
-  } else if (local == "processContents") {
-    if (value == "strict") {
-      orBits(row.derivation, derivation::kProcessStrict);
-    } else if (value == "lax") {
-      orBits(row.derivation, derivation::kProcessLax);
-    } else if (value == "skip") {
-      orBits(row.derivation, derivation::kProcessSkip);
-    } else {
-      rs.con.print("*****Invalid value found for processContents item - %.*s\n", valueLen, value.data());
-    }
-  } else if (local == "block" || local == "blockDefault") {
-    if (std::uint8_t bits = 0;
-        derivationBits(value, false, derivation::kBlockExtensions, derivation::kBlockRestrictions, bits)) {
-      orBits(row.derivation, bits);
-    } else {
-      rs.con.print("*****Invalid value found for block attibute - %.*s\n", valueLen, value.data());
-    }
-  } else if (local == "final" || local == "finalDefault") {
-    if (std::uint8_t bits = 0;
-        derivationBits(value, true, derivation::kFinalExtensions, derivation::kFinalRestrictions, bits)) {
-      orBits(row.derivation, bits);
-    } else {
-      rs.con.print("*****Invalid value found for final attibute - %.*s\n", valueLen, value.data());
-    }
-  } else if (local == "itemType" || local == "substitutionGroup" || local == "public" || local == "system" ||
-             local == "refer" || local == "lang" || local == "memberTypes" || local == "id" ||
-             local == "version" || local == "default") {
-    // Accepted and ignored.
-  } else if (!matched && prefix.empty()) {
-    rs.con.print("*****Error - unrecognized attribute %.*s found in schema\n", nameLen, local.data());
+  if (const AttributeRule* rule = findByName(kAttributeRulesByName, local); rule != nullptr) {
+    rule->apply(AttributeUse{run, row, local, value});
+  } else if (prefix.empty()) {
+    rs.con.print("*****Error - unrecognized attribute %.*s found in schema\n", static_cast<int>(local.size()),
+                 local.data());
     printScanPosition(run, local.data());
     rs.setError();
   }
-  // A prefixed attribute that no row names is accepted and ignored, as a
+  // A prefixed attribute that no rule names is accepted and ignored, as a
   // foreign one is.
 }
 

@@ -1,4 +1,4 @@
-// The schema vocabulary xsdload recognises: tag type numbers, built-in
+// The schema vocabulary xsdload recognises: tag kinds by name, built-in
 // datatype numbers, the start-tag counters, and a tag's attributes read into
 // the fields of its XML Tags Table row.
 #pragma once
@@ -7,65 +7,18 @@
 #include <string_view>
 #include <vector>
 
+#include "xml_tag.h"
+
 namespace xsd {
 
 struct XsdRun;
 
-// Tag type numbers (XmlTag::elemType); 0 is an unrecognised tag. Below 100
-// structural tags, from 100 on facets. There is no 30 and no 110.
-namespace tag {
-inline constexpr std::uint8_t kElement = 1;
-inline constexpr std::uint8_t kAttribute = 2;
-inline constexpr std::uint8_t kAttributeGroup = 3;
-inline constexpr std::uint8_t kGroup = 4;
-inline constexpr std::uint8_t kSimpleType = 5;
-inline constexpr std::uint8_t kComplexType = 6;
-inline constexpr std::uint8_t kSimpleContent = 7;
-inline constexpr std::uint8_t kComplexContent = 8;
-inline constexpr std::uint8_t kSequence = 9;
-inline constexpr std::uint8_t kChoice = 10;
-inline constexpr std::uint8_t kAll = 11;
-inline constexpr std::uint8_t kAny = 12;
-inline constexpr std::uint8_t kAnnotation = 13;
-inline constexpr std::uint8_t kAppInfo = 14;
-inline constexpr std::uint8_t kDocumentation = 15;
-inline constexpr std::uint8_t kAnyAttribute = 16;
-inline constexpr std::uint8_t kExtension = 17;
-inline constexpr std::uint8_t kField = 18;
-inline constexpr std::uint8_t kImport = 19;
-inline constexpr std::uint8_t kInclude = 20;
-inline constexpr std::uint8_t kKey = 21;
-inline constexpr std::uint8_t kKeyref = 22;
-inline constexpr std::uint8_t kList = 23;
-inline constexpr std::uint8_t kNotation = 24;
-inline constexpr std::uint8_t kPattern = 25;
-inline constexpr std::uint8_t kRedefine = 26;
-inline constexpr std::uint8_t kRestriction = 27;
-inline constexpr std::uint8_t kSchema = 28;
-inline constexpr std::uint8_t kSelector = 29;
-inline constexpr std::uint8_t kUnion = 31;
-inline constexpr std::uint8_t kUnique = 32;
-inline constexpr std::uint8_t kDuration = 100;
-inline constexpr std::uint8_t kEncoding = 101;
-inline constexpr std::uint8_t kEnumeration = 102;
-inline constexpr std::uint8_t kLength = 103;
-inline constexpr std::uint8_t kMaxExclusive = 104;
-inline constexpr std::uint8_t kMaxInclusive = 105;
-inline constexpr std::uint8_t kMaxLength = 106;
-inline constexpr std::uint8_t kMinExclusive = 107;
-inline constexpr std::uint8_t kMinInclusive = 108;
-inline constexpr std::uint8_t kMinLength = 109;
-inline constexpr std::uint8_t kPeriod = 111;
-inline constexpr std::uint8_t kPrecision = 112;
-inline constexpr std::uint8_t kScale = 113;
-inline constexpr std::uint8_t kWhiteSpace = 114;
-inline constexpr std::uint8_t kTotalDigits = 115;
-inline constexpr std::uint8_t kFractionDigits = 116;
-}  // namespace tag
-
-// The built-in datatype that most later code names; the full list is in
-// vocabulary.cpp (1 string ... 55 anySimpleType).
+// The built-in datatypes that later code names; the full list is in
+// vocabulary.cpp (1 string ... 55 anySimpleType). An element declared without
+// any type is given anyType, an attribute anySimpleType.
 inline constexpr std::uint8_t kDatatypeString = 1;
+inline constexpr std::uint8_t kAnyTypeDatatype = 54;
+inline constexpr std::uint8_t kAnySimpleTypeDatatype = 55;
 
 // Bits of XmlTag::flags: use shares them with mixed, fixed, abstract and
 // nillable.
@@ -102,10 +55,16 @@ inline constexpr std::uint8_t kQualified = 0x10;
 inline constexpr std::uint8_t kUnqualified = 0x20;
 }  // namespace form
 
-// Tag type of a tag name (any prefix is dropped); 0 if unknown. Pure lookup.
-std::uint8_t findTagType(std::string_view name);
+// The local part of a name: what follows its first colon; the whole name
+// without one.
+std::string_view afterFirstColon(std::string_view name);
+// Kind of a tag name (any prefix is dropped); None if unknown. Pure lookup.
+TagKind findTagType(std::string_view name);
 // As findTagType, and counts the start tag in run.xml.counters.
-std::uint8_t tagTypeOf(XsdRun& run, std::string_view name);
+TagKind tagTypeOf(XsdRun& run, std::string_view name);
+// The word for a declaration's kind in error lines; "declaration" for kinds
+// other than simpleType, complexType, group and attributeGroup.
+const char* kindWord(TagKind kind);
 // Built-in datatype number of a type name (prefix dropped, first 1023
 // characters only); 0 when the type is not built-in.
 std::uint8_t datatypeOf(std::string_view name);
@@ -133,8 +92,5 @@ char* parseAttribute(XsdRun& run, char* p, std::vector<PendingAttribute>* prefix
 void processAttribute(XsdRun& run, std::string_view name, std::string_view value);
 // Appends a Schema prefix table row; returns its number.
 int addSchemaPrefix(XsdRun& run, int nameSpace, int prefix, int xmlId);
-
-// Stores a name in the run's NameTable (with its trace lines under TRACE).
-int storeName(XsdRun& run, std::string_view name);
 
 }  // namespace xsd

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "name_table.h"
 #include "source_loader.h"
 #include "text_utils.h"
 #include "vocabulary.h"
@@ -19,16 +20,6 @@ namespace {
 constexpr std::size_t kMaxTagNameChars = 1023;
 
 bool tracing(const XsdRun& run) { return run.rs.parms.trace; }
-
-bool startsWith(const char* p, std::string_view s) {
-  // strncmp stops at the text's terminating zero, so this never reads past it.
-  return std::strncmp(p, s.data(), s.size()) == 0;
-}
-
-std::string_view afterFirstColon(std::string_view s) {
-  std::size_t colon = s.find(':');
-  return colon == std::string_view::npos ? s : s.substr(colon + 1);
-}
 
 // A start tag's name: word-class characters up to ">", "/" or "<".
 std::string_view tagNameAt(const char* p) {
@@ -111,13 +102,13 @@ void printMissingTermination(XsdRun& run, std::string_view endName) {
 // Links a new row as the last child of its parent.
 void linkAsLastChild(XmlTables& xml, int id, int parent) {
   assert(parent >= 0 && parent < id);
-  XmlTag& row = xml.tags[static_cast<std::size_t>(id)];
-  XmlTag& par = xml.tags[static_cast<std::size_t>(parent)];
+  XmlTag& row = xml.tagAt(id);
+  XmlTag& par = xml.tagAt(parent);
   row.parent = parent;
   if (par.firstChild == 0) {
     par.firstChild = id;
   } else {
-    xml.tags[static_cast<std::size_t>(par.lastChild)].nextSibling = id;
+    xml.tagAt(par.lastChild).nextSibling = id;
     row.prevSibling = par.lastChild;
   }
   par.lastChild = id;
@@ -131,11 +122,6 @@ void printScanPosition(XsdRun& run, const char* p) {
   if (line > 0) run.rs.con.print("***** in file %s line %d\n", run.xml.scanPath.c_str(), line);
 }
 
-unsigned tracePos(const char* p) {
-  // Only the low 32 bits fit the eight hexadecimal digits of a trace line.
-  return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p) & 0xffffffffu);
-}
-
 void parseXMLfile(XsdRun& run, char* text, int parent) {
   assert(text != nullptr);
   if (tracing(run)) run.rs.con.print("==> parseXMLfile\n");
@@ -145,18 +131,18 @@ void parseXMLfile(XsdRun& run, char* text, int parent) {
     printScanPosition(run, p);
     run.rs.setError();
   } else {
-    while (startsWith(p, "<?xml")) p = common::skipToTag(processQuest(run, p));
+    while (common::startsWith(p, "<?xml")) p = common::skipToTag(processQuest(run, p));
   }
   processLevel(run, p, parent, 0, true);
   if (tracing(run)) run.rs.con.print("<== parseXMLfile, errSw=%d\n", run.rs.errSw);
 }
 
 char* processQuest(XsdRun& run, char* p) {
-  if (tracing(run)) run.rs.con.print("==> processQuest: ptr=0x%8.8x\n", tracePos(p));
+  if (tracing(run)) run.rs.con.print("==> processQuest: ptr=0x%8.8x\n", common::addr32(p));
   // The caller has matched "<?xml", so the five characters are there.
   char* q = common::skipToTagEnd(p + 5);
   if (*q == '>') q = common::skipBlanks(q + 1);
-  if (tracing(run)) run.rs.con.print("<== processQuest: ptr=0x%8.8x\n", tracePos(q));
+  if (tracing(run)) run.rs.con.print("<== processQuest: ptr=0x%8.8x\n", common::addr32(q));
   return q;
 }
 
@@ -168,7 +154,7 @@ char* processLevel(XsdRun& run, char* p, int parent, int parentName, bool topLev
   common::RunState& rs = run.rs;
   if (tracing(run)) {
     rs.con.print("==> processLevel: topLevel=%d parent=%d %s ptr=0x%8.8x %.32s\n", topLevel ? 1 : 0, parent,
-                 rs.names.at(parentName), tracePos(p), p);
+                 rs.names.at(parentName), common::addr32(p), p);
   }
 
   int lastTag = 0;  // tagName of the row created last, as of this level's latest start tag
@@ -211,14 +197,14 @@ char* processLevel(XsdRun& run, char* p, int parent, int parentName, bool topLev
 
   if (tracing(run)) {
     rs.con.print("<== processLevel: topLevel=%d parent=%d %s ptr=0x%8.8x %.32s\n", topLevel ? 1 : 0, parent,
-                 rs.names.at(parentName), tracePos(p), p);
+                 rs.names.at(parentName), common::addr32(p), p);
   }
   return p;
 }
 
 char* processItem(XsdRun& run, char* p, int parent) {
   common::RunState& rs = run.rs;
-  if (tracing(run)) rs.con.print("==>  processItem parent=%d ptr=0x%8.8x %.32s\n", parent, tracePos(p), p);
+  if (tracing(run)) rs.con.print("==>  processItem parent=%d ptr=0x%8.8x %.32s\n", parent, common::addr32(p), p);
 
   char* nameStart = common::skipBlanks(p + 1);
   std::string_view name = tagNameAt(nameStart);
@@ -229,20 +215,20 @@ char* processItem(XsdRun& run, char* p, int parent) {
     prefix = name.substr(0, name.find(':'));
     local = name.substr(name.find(':') + 1);
   }
-  const std::uint8_t type = tagTypeOf(run, name);
+  const TagKind type = tagTypeOf(run, name);
 
   char* result;
-  if (type == tag::kAnnotation || type == tag::kAppInfo || type == tag::kDocumentation) {
+  if (type == TagKind::Annotation || type == TagKind::AppInfo || type == TagKind::Documentation) {
     result = findDocEnd(run, nameStart);
   } else {
     const int id = run.xml.appendTag();
-    XmlTag& row = run.xml.tags[static_cast<std::size_t>(id)];
+    XmlTag& row = run.xml.tagAt(id);
     row.elemType = type;
-    row.tagName = storeName(run, local);
-    if (hasPrefix) row.tagPrefix = storeName(run, prefix);
+    row.tagName = common::insertName(run.rs, local);
+    if (hasPrefix) row.tagPrefix = common::insertName(run.rs, prefix);
     row.minOccurs = 1;
     row.maxOccurs = 1;
-    if (type == 0) {
+    if (type == TagKind::None) {
       rs.con.print("*****Error - Unrecognized XML tag name found in schema - %.64s\n", nameStart);
       printScanPosition(run, nameStart);
       rs.setError();
@@ -264,13 +250,13 @@ char* processItem(XsdRun& run, char* p, int parent) {
 
   if (tracing(run)) {
     rs.con.print("<==  processItem %.*s parent=%d ptr=0x%8.8x %.32s\n", len(local), local.data(), parent,
-                 tracePos(result), result);
+                 common::addr32(result), result);
   }
   return result;
 }
 
 char* findDocEnd(XsdRun& run, char* p) {
-  if (tracing(run)) run.rs.con.print("==>  findDocEnd ptr=0x%8.8x %.32s\n", tracePos(p), p);
+  if (tracing(run)) run.rs.con.print("==>  findDocEnd ptr=0x%8.8x %.32s\n", common::addr32(p), p);
 
   char* q = p;
   while (*q != '\0' && *q != '>' && !(q[0] == '/' && q[1] == '>') && static_cast<unsigned char>(*q) <= 127) ++q;
@@ -278,7 +264,7 @@ char* findDocEnd(XsdRun& run, char* p) {
   if (*q == '>') {
     // The end tag is matched on the name as written, prefix included.
     std::string_view name = tagNameAt(p);
-    while (*q != '\0' && !(*q == '/' && startsWith(q + 1, name))) {
+    while (*q != '\0' && !(*q == '/' && common::startsWith(q + 1, name))) {
       q = common::skipToTag(q);
       if (*q == '<') q = common::skipBlanks(q + 1);
     }
@@ -291,7 +277,7 @@ char* findDocEnd(XsdRun& run, char* p) {
     *q = '/';
   }
 
-  if (tracing(run)) run.rs.con.print("<==  findDocEnd returned ptr=0x%8.8x %.32s\n", tracePos(q), q);
+  if (tracing(run)) run.rs.con.print("<==  findDocEnd returned ptr=0x%8.8x %.32s\n", common::addr32(q), q);
   return q;
 }
 

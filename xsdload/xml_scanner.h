@@ -12,9 +12,6 @@ struct XsdRun;
 // that the recursion cannot exhaust the stack.
 inline constexpr int kMaxNestingDepth = 10000;
 
-// The low 32 bits of a text position's address, for the "0x%8.8x" trace lines.
-unsigned tracePos(const char* p);
-
 // After a scanner error at `p`: a line with the file and the line number
 // it came from (xml.scanText, xml.scanPath); nothing when `p` is elsewhere.
 void printScanPosition(XsdRun& run, const char* p);

@@ -12,6 +12,63 @@
 
 namespace xsd {
 
+// Kind of a tag (XmlTag::elemType). The numbers are those that the trace
+// and warning lines print: below 100 structural tags, from 100 on facets;
+// there is no 30 and no 110. None is an unrecognised tag.
+enum class TagKind : std::uint8_t {
+  None = 0,
+  Element = 1,
+  Attribute = 2,
+  AttributeGroup = 3,
+  Group = 4,
+  SimpleType = 5,
+  ComplexType = 6,
+  SimpleContent = 7,
+  ComplexContent = 8,
+  Sequence = 9,
+  Choice = 10,
+  All = 11,
+  Any = 12,
+  Annotation = 13,
+  AppInfo = 14,
+  Documentation = 15,
+  AnyAttribute = 16,
+  Extension = 17,
+  Field = 18,
+  Import = 19,
+  Include = 20,
+  Key = 21,
+  Keyref = 22,
+  List = 23,
+  Notation = 24,
+  Pattern = 25,
+  Redefine = 26,
+  Restriction = 27,
+  Schema = 28,
+  Selector = 29,
+  Union = 31,
+  Unique = 32,
+  Duration = 100,
+  Encoding = 101,
+  Enumeration = 102,
+  Length = 103,
+  MaxExclusive = 104,
+  MaxInclusive = 105,
+  MaxLength = 106,
+  MinExclusive = 107,
+  MinInclusive = 108,
+  MinLength = 109,
+  Period = 111,
+  Precision = 112,
+  Scale = 113,
+  WhiteSpace = 114,
+  TotalDigits = 115,
+  FractionDigits = 116,
+};
+
+// The number that trace and warning lines print for a kind.
+constexpr int kindNumber(TagKind kind) { return static_cast<int>(kind); }
+
 // One start tag. Indexes are xmlIds, names are NameTable offsets; 0 = none.
 struct XmlTag {
   int tagName = 0;
@@ -34,7 +91,7 @@ struct XmlTag {
   int baseName = 0;
   int targetNamespace = 0;
   int typeId = 0;
-  std::uint8_t elemType = 0;
+  TagKind elemType = TagKind::None;
   std::uint8_t datatype = 0;
   std::uint8_t baseDatatype = 0;
   std::uint8_t flags = 0;
@@ -108,6 +165,8 @@ struct XmlTables {
   // it to make the allocation fail.
   bool (*allocateText)(common::SourceText& text, std::size_t length, std::size_t tail) = nullptr;
 
+  XmlTag& tagAt(int xmlId) { return tags[static_cast<std::size_t>(xmlId)]; }
+  const XmlTag& tagAt(int xmlId) const { return tags[static_cast<std::size_t>(xmlId)]; }
   int tagCount() const { return static_cast<int>(tags.size()) - 1; }
   // Appends an empty row and returns its xmlId.
   int appendTag() {

@@ -26,16 +26,12 @@
 namespace {
 
 constexpr std::size_t kMaxFiles = 4;
-// Tag type numbers of element and schema tags (vocabulary.h, which cannot
-// share a translation unit with resolution.h).
-constexpr std::uint8_t kElementTag = 1;
-constexpr std::uint8_t kSchemaTag = 28;
 const char* const kFileNames[kMaxFiles] = {"main.xsd", "1", "2", "3"};
 
 // The name of the first element tag with a name, as the root to walk from.
 std::string firstElementName(const xsd::XsdRun& run) {
   for (const xsd::XmlTag& t : run.xml.tags) {
-    if (t.elemType == kElementTag && t.name != 0) return run.rs.names.at(t.name);
+    if (t.elemType == xsd::TagKind::Element && t.name != 0) return run.rs.names.at(t.name);
   }
   return {};
 }
@@ -82,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   char* mainText = nullptr;
   if (common::loadSchemaFiles(rs, &mainText) != common::LoadStatus::Ok || mainText == nullptr || rs.errSw) return 0;
   xsd::parseXMLfile(run, common::skipToTag(mainText), 0);
-  if (run.xml.tagCount() < 1 || run.xml.tags[1].elemType != kSchemaTag) return 0;
+  if (run.xml.tagCount() < 1 || run.xml.tags[1].elemType != xsd::TagKind::Schema) return 0;
   if (rs.parms.showSchema) xsd::printXmlTagReports(run);
   xsd::processIncludes(run);
   if (rs.parms.showSchema) xsd::printXmlTagReports(run);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -87,6 +89,27 @@ TEST(TextUtils, HexValues) {
     // Sized exactly, so ASan catches a read past the terminator.
     std::string s = c.text;
     EXPECT_EQ(hexByteValue(s.c_str()), c.value);
+  }
+}
+
+TEST(TextUtils, StartsWithStopsAtTheEndOfTheText) {
+  struct Case {
+    const char* text;
+    const char* prefix;
+    bool result;
+  };
+  const Case cases[] = {
+      {"<!--x", "<!--", true}, {"<!-", "<!--", false}, {"", "AMP", false},
+      {"AMX", "AMP", false},   {"abc", "", true},      {"", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " / " + c.prefix);
+    // A heap copy of exactly the text and its zero, so ASan reports any
+    // byte read past the end.
+    const std::size_t n = std::strlen(c.text) + 1;
+    auto text = std::make_unique<char[]>(n);
+    std::memcpy(text.get(), c.text, n);
+    EXPECT_EQ(common::startsWith(text.get(), c.prefix), c.result);
   }
 }
 

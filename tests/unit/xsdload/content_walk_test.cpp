@@ -244,7 +244,7 @@ TEST_F(ContentWalk, DeepTypeChainsStopWithAnErrorInsteadOfExhaustingTheStack) {
   deep.scan(chain(5000));
   deep.walk("r");
   EXPECT_EQ(deep.messages(), Lines{"*****Error - schema nesting deeper than 2000 levels at XMLid=" +
-                                   std::to_string(deep.tagNamed(xsd::kinds::kComplexType, "T499"))});
+                                   std::to_string(deep.tagNamed(xsd::TagKind::ComplexType, "T499"))});
   EXPECT_EQ(deep.run.rs.errSw, 1);
 }
 

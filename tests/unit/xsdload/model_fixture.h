@@ -59,11 +59,11 @@ struct ModelRun {
     const int e = run.xml.appendTag();
     const xsd::XmlTag r = tags[static_cast<std::size_t>(rootId)];
     auto at = [&tags](int i) -> xsd::XmlTag& { return tags[static_cast<std::size_t>(i)]; };
-    at(c).elemType = xsd::kinds::kComplexType;
+    at(c).elemType = xsd::TagKind::ComplexType;
     at(c).parent = 1;
     at(c).name = name((std::string(root) + "_MSG").c_str());
     at(c).firstChild = at(c).lastChild = s;
-    at(s).elemType = xsd::kinds::kSequence;
+    at(s).elemType = xsd::TagKind::Sequence;
     at(s).parent = c;
     at(s).firstChild = at(s).lastChild = e;
     at(e) = r;
@@ -78,7 +78,7 @@ struct ModelRun {
   xsd::XmlTag& tag(int xmlId) { return run.xml.tags[static_cast<std::size_t>(xmlId)]; }
   std::string text(int offset) { return run.rs.names.at(offset); }
   // The first tag (in table order) of a kind with a name.
-  int tagNamed(int kind, const char* tagName) {
+  int tagNamed(xsd::TagKind kind, const char* tagName) {
     for (int i = 1; i <= run.xml.tagCount(); ++i) {
       const auto& t = run.xml.tags[static_cast<std::size_t>(i)];
       if (t.elemType == kind && text(t.name) == tagName) return i;

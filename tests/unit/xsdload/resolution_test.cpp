@@ -8,7 +8,7 @@ namespace {
 
 class Resolution : public modeltest::ModelTest {};
 using modeltest::schema;
-using namespace xsd::kinds;
+using xsd::TagKind;
 
 TEST(SplitQName, CutsAtTheFirstColon) {
   struct Case {
@@ -40,7 +40,7 @@ class PrefixedRefs : public modeltest::ModelTest {
   // The global element Address of a schema.
   int addressIn(int schemaId) {
     for (int c = tag(schemaId).firstChild; c != 0; c = tag(c).nextSibling) {
-      if (tag(c).elemType == kElement && text(tag(c).name) == "Address") return c;
+      if (tag(c).elemType == TagKind::Element && text(tag(c).name) == "Address") return c;
     }
     return 0;
   }
@@ -96,9 +96,9 @@ TEST_F(PrefixedRefs, PrefixWithoutLoadedSchemaPrintsBothMessages) {
 TEST_F(PrefixedRefs, BaseNamesAreLookedUpWithoutPrefixInTheOwnSchema) {
   // base="tns:Base" with tns bound to the imported namespace still finds the
   // main schema's Base: the scan keeps only the part after the colon.
-  const int extension = tagNamed(kExtension, "");
+  const int extension = tagNamed(TagKind::Extension, "");
   const int base = xsd::findTypeIdFromName(run, extension, tag(extension).baseName);
-  EXPECT_EQ(base, tagNamed(kComplexType, "Base"));
+  EXPECT_EQ(base, tagNamed(TagKind::ComplexType, "Base"));
   EXPECT_EQ(tag(base).parent, mainSchema);
 }
 
@@ -205,8 +205,8 @@ TEST_F(Resolution, AnonymousTypeIsTheFirstTypeChild) {
   <xsd:element name="keyed"><xsd:key name="k"><xsd:selector xpath="."/><xsd:field xpath="@id"/></xsd:key>
     <xsd:complexType/><xsd:simpleType/></xsd:element>
   <xsd:element name="bare"><xsd:unique name="u"/></xsd:element>)"));
-  EXPECT_EQ(xsd::findAnonType(run, tagNamed(kElement, "keyed")), tagNamed(kComplexType, ""));
-  EXPECT_EQ(xsd::findAnonType(run, tagNamed(kElement, "bare")), 0);
+  EXPECT_EQ(xsd::findAnonType(run, tagNamed(TagKind::Element, "keyed")), tagNamed(TagKind::ComplexType, ""));
+  EXPECT_EQ(xsd::findAnonType(run, tagNamed(TagKind::Element, "bare")), 0);
   EXPECT_EQ(out.text(), "");
 }
 

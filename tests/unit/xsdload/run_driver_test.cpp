@@ -204,17 +204,17 @@ class MessageType : public ::testing::Test {
     run_.rs.parms.rootElement = "order";
     auto& t = run_.xml.tags;
     run_.xml.appendTag();
-    t[1].elemType = 28;
+    t[1].elemType = xsd::TagKind::Schema;
     t[1].firstChild = t[1].lastChild = 2;
     root_ = run_.xml.appendTag();
     fillRoot(t[root_]);
     const int child = run_.xml.appendTag();
     t[child].parent = root_;
-    t[child].elemType = 6;
+    t[child].elemType = xsd::TagKind::ComplexType;
     t[root_].firstChild = t[root_].lastChild = child;
   }
   void fillRoot(xsd::XmlTag& r) {
-    r.elemType = 1;
+    r.elemType = xsd::TagKind::Element;
     r.parent = 1;
     r.name = run_.rs.names.insert("order");
     r.typeName = run_.rs.names.insert("OrderType");
@@ -242,7 +242,7 @@ TEST_F(MessageType, WithoutNamespaceAttributesTheTypeHoldsOnlyTheSequence) {
   const int s = 5, e = 6;
   EXPECT_EQ(name(t[c].tagName), "xsd:complexType");
   EXPECT_EQ(t[c].tagPrefix, 0);
-  EXPECT_EQ(t[c].elemType, 6);
+  EXPECT_EQ(t[c].elemType, xsd::TagKind::ComplexType);
   EXPECT_EQ(t[c].parent, 1);
   EXPECT_EQ(name(t[c].name), "order_MSG");
   EXPECT_EQ(t[c].firstChild, s);
@@ -250,7 +250,7 @@ TEST_F(MessageType, WithoutNamespaceAttributesTheTypeHoldsOnlyTheSequence) {
   EXPECT_EQ(t[1].lastChild, 2) << "the schema tag does not adopt the message type";
 
   EXPECT_EQ(name(t[s].tagName), "xsd:sequence");
-  EXPECT_EQ(t[s].elemType, 9);
+  EXPECT_EQ(t[s].elemType, xsd::TagKind::Sequence);
   EXPECT_EQ(t[s].parent, c);
   EXPECT_EQ(t[s].firstChild, e);
   EXPECT_EQ(t[s].lastChild, e);
@@ -258,7 +258,7 @@ TEST_F(MessageType, WithoutNamespaceAttributesTheTypeHoldsOnlyTheSequence) {
 
   const xsd::XmlTag& r = t[root_];
   EXPECT_EQ(name(t[e].tagName), "xsd:element");
-  EXPECT_EQ(t[e].elemType, 1);
+  EXPECT_EQ(t[e].elemType, xsd::TagKind::Element);
   EXPECT_EQ(t[e].parent, s);
   EXPECT_EQ(t[e].minOccurs, 1);
   EXPECT_EQ(t[e].maxOccurs, 1);
@@ -295,7 +295,7 @@ TEST_F(MessageType, NamespaceAttributesFollowTheSequenceInFileOrder) {
     SCOPED_TRACE(x.name);
     ASSERT_NE(at, 0);
     EXPECT_EQ(name(t[at].tagName), "xsd:attribute");
-    EXPECT_EQ(t[at].elemType, 2);
+    EXPECT_EQ(t[at].elemType, xsd::TagKind::Attribute);
     EXPECT_EQ(t[at].datatype, 1);
     EXPECT_EQ(name(t[at].name), x.name);
     EXPECT_EQ(name(t[at].value), x.value);

@@ -9,8 +9,7 @@ namespace {
 
 class SchemaModel : public modeltest::ModelTest {};
 using modeltest::schema;
-using xsd::kinds::kComplexType;
-using xsd::kinds::kElement;
+using xsd::TagKind;
 
 // A global element g and local elements l (no form), lu (form unqualified)
 // and lq (form qualified).
@@ -60,7 +59,8 @@ TEST_F(SchemaModel, ElementNamesAreQualifiedByScopeFormAndDefault) {
     auto qname = [&r](const char* n) {
       for (int i = 1; i <= r.xml.tagCount(); ++i) {
         const auto& t = r.xml.tags[static_cast<std::size_t>(i)];
-        if (t.elemType == kElement && std::string(r.rs.names.at(t.name)) == n) return xsd::createElementQName(r, i);
+        if (t.elemType == TagKind::Element && std::string(r.rs.names.at(t.name)) == n)
+          return xsd::createElementQName(r, i);
       }
       return std::string("?");
     };
@@ -164,7 +164,7 @@ TEST_F(SchemaModel, MemberRowErrorsKeepTheRow) {
 
 TEST_F(SchemaModel, AnonymousTypeOutsideAnyDeclarationGetsTheEmptyName) {
   scan(schema("<xsd:complexType><xsd:sequence/></xsd:complexType>"));
-  const int typeId = xsd::processComplexType(run, tagNamed(kComplexType, ""));
+  const int typeId = xsd::processComplexType(run, tagNamed(TagKind::ComplexType, ""));
   EXPECT_NE(out.text().find("*****Error - Anonymous type without element or attribute XMLid=2\n"), std::string::npos);
   EXPECT_EQ(run.rs.errSw, 1);
   ASSERT_EQ(typeId, 1);

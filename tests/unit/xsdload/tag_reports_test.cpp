@@ -46,7 +46,7 @@ TEST(XmlTagReports, RowsOfAScannedSchema) {
   // A row as the run driver adds it: the whole tag text as its name, no prefix.
   const int synthetic = run.xml.appendTag();
   run.xml.tags[static_cast<std::size_t>(synthetic)].tagName = run.rs.names.insert("xsd:complexType");
-  run.xml.tags[static_cast<std::size_t>(synthetic)].elemType = xsd::tag::kComplexType;
+  run.xml.tags[static_cast<std::size_t>(synthetic)].elemType = xsd::TagKind::ComplexType;
   run.xml.tags[static_cast<std::size_t>(synthetic)].parent = 1;
 
   xsd::printXmlTagReports(run);

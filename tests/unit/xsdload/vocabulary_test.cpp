@@ -49,13 +49,13 @@ TEST(Vocabulary, EveryTagNameWithAnyPrefix) {
   ASSERT_EQ(tags.size(), 47u);
   for (const auto& [name, number] : tags) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(xsd::findTagType(name), number);
-    EXPECT_EQ(xsd::findTagType("xsd:" + name), number);
-    EXPECT_EQ(xsd::findTagType("xs:" + name), number);
+    EXPECT_EQ(xsd::kindNumber(xsd::findTagType(name)), number);
+    EXPECT_EQ(xsd::kindNumber(xsd::findTagType("xsd:" + name)), number);
+    EXPECT_EQ(xsd::kindNumber(xsd::findTagType("xs:" + name)), number);
   }
   for (const char* unknown : {"Element", "appinfo", "xsd:Schema", "", "xsd:", "elements", "xsd:xsd:element"}) {
     SCOPED_TRACE(unknown);
-    EXPECT_EQ(xsd::findTagType(unknown), 0);
+    EXPECT_EQ(xsd::findTagType(unknown), xsd::TagKind::None);
   }
 }
 

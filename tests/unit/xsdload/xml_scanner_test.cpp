@@ -147,11 +147,11 @@ TEST(ParseXMLfile, DeclarationSchemaAndElementFillRowsAndNamespaceTables) {
   ASSERT_EQ(s.run.xml.tagCount(), 2);
   EXPECT_EQ(s.out.text(), "");
   const xsd::XmlTag& schema = s.run.xml.tags[1];
-  EXPECT_EQ(schema.elemType, xsd::tag::kSchema);
+  EXPECT_EQ(schema.elemType, xsd::TagKind::Schema);
   EXPECT_EQ(s.name(schema.tagName), "schema");
   EXPECT_EQ(s.name(schema.tagPrefix), "xsd");
   const xsd::XmlTag& element = s.run.xml.tags[2];
-  EXPECT_EQ(element.elemType, xsd::tag::kElement);
+  EXPECT_EQ(element.elemType, xsd::TagKind::Element);
   EXPECT_EQ(element.parent, 1);
   EXPECT_EQ(s.name(element.name), "a");
   EXPECT_EQ(element.datatype, 1);
