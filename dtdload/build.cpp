@@ -172,8 +172,8 @@ void writeComplexElement(DtdRun& run, int e, const std::vector<int>& attrs, cons
   }
 }
 
-// Everything of ProcessChildren between entering a level and leaving it.
-void processLevel(DtdRun& run, int e) {
+// false when E sits deeper than the walk allows (reported, errSw set).
+bool withinDepth(DtdRun& run, int e) {
   auto& con = run.rs.con;
   auto& rs = run.rs;
   const auto& parms = rs.parms;
@@ -183,7 +183,7 @@ void processLevel(DtdRun& run, int e) {
   if (parms.recursive && run.depth > kMaxRecursiveDepth) {
     rs.setError();
     con.print("***** Error - elements nested more than %d deep at element %s\n", kMaxRecursiveDepth, row(e).name);
-    return;
+    return false;
   }
   if (!parms.recursive && run.depth > kMaxDepth) {
     rs.setError();
@@ -193,9 +193,18 @@ void processLevel(DtdRun& run, int e) {
     for (int d = 0; d < run.depth; ++d) con.print(" %s\n", run.levelNames[static_cast<std::size_t>(d)].c_str());
     con.print("***** If an element may contain itself (here \"%s\"), set RECURSIVE=Y in the parameters file\n",
               row(e).name);
-    return;
+    return false;
   }
-  char* name = row(e).name;
+  return true;
+}
+
+// Renames E when its name has colons or periods and the parameters ask for
+// it; false when they ask to pass over such an element instead.
+bool acceptElementName(DtdRun& run, int e) {
+  auto& con = run.rs.con;
+  const auto& parms = run.rs.parms;
+  DtdElement& el = run.tables.elements[static_cast<std::size_t>(e)];
+  char* name = el.name;
   if (parms.changeBadNames && hasBadNameChars(name)) {
     con.print("transforming name from %s ", name);
     transformBadName(name);
@@ -203,28 +212,45 @@ void processLevel(DtdRun& run, int e) {
   }
   if (parms.ignoreBadNames && hasBadNameChars(name)) {
     con.print("<== ProcessChildren - Element name %s has colons or periods - ignoring the element\n", name);
-    row(e).ignoredForName = true;
-    return;
+    el.ignoredForName = true;
+    return false;
   }
+  return true;
+}
 
-  const int firstAttr = findFirstAttr(run, name);
+// true when E's rows exist already, in this run or in the repository.
+bool reuseExistingElement(DtdRun& run, int e, int firstAttr) {
   reuseElement(run, e, firstAttr);
-  if (row(e).hasId) {
-    if (parms.trace) con.print("<== ProcessChildren: reusing var %d kelId %d\n", e, row(e).kelId);
-    return;
-  }
+  const DtdElement& el = run.tables.elements[static_cast<std::size_t>(e)];
+  if (!el.hasId) return false;
+  if (run.rs.parms.trace) run.rs.con.print("<== ProcessChildren: reusing var %d kelId %d\n", e, el.kelId);
+  return true;
+}
 
-  if ((row(e).flags & kLeaf) != 0 && firstAttr == -1) {
-    if (rs.errSw != 0) return;
-    const int length = repo::createLength(run.repo, name);
-    const int id = repo::createElement(run.repo, name, repo::kStringTypeId, length);
-    row(e).typeOrLengthId = length;
-    row(e).kelId = id;
-    row(e).hasId = true;
-    t.builtElements.emplace(name, e);
-    repo::insertLanguageNames(run.repo, id, name);
-    return;
-  }
+// A leaf without attributes: its length and a string element of it.
+void writeSimpleElement(DtdRun& run, int e) {
+  auto& rs = run.rs;
+  DtdTables& t = run.tables;
+  auto row = [&t](int i) -> DtdElement& { return t.elements[static_cast<std::size_t>(i)]; };
+  const char* name = row(e).name;
+
+  if (rs.errSw != 0) return;
+  const int length = repo::createLength(run.repo, name);
+  const int id = repo::createElement(run.repo, name, repo::kStringTypeId, length);
+  row(e).typeOrLengthId = length;
+  row(e).kelId = id;
+  row(e).hasId = true;
+  t.builtElements.emplace(name, e);
+  repo::insertLanguageNames(run.repo, id, name);
+}
+
+// The attributes of element `name` that become its members, in table order:
+// each reused or written as a string element; a second attribute of the same
+// element row is reported and left out.
+std::vector<int> buildAttributes(DtdRun& run, const char* name, int firstAttr) {
+  auto& con = run.rs.con;
+  auto& rs = run.rs;
+  DtdTables& t = run.tables;
 
   std::vector<int> attrs;
   std::unordered_set<int> attrIds;
@@ -246,6 +272,18 @@ void processLevel(DtdRun& run, int e) {
       attrs.push_back(a);
     }
   }
+  return attrs;
+}
+
+// The children of E's content model that become its members, in model
+// order, each built below E first; one met below itself (RECURSIVE) is not
+// walked again and gets a reserved identifier instead.
+std::vector<ChildUse> buildChildren(DtdRun& run, int e) {
+  auto& con = run.rs.con;
+  auto& rs = run.rs;
+  const auto& parms = rs.parms;
+  DtdTables& t = run.tables;
+  auto row = [&t](int i) -> DtdElement& { return t.elements[static_cast<std::size_t>(i)]; };
 
   std::vector<ChildUse> children;
   if ((row(e).flags & kLeaf) == 0) {
@@ -278,11 +316,26 @@ void processLevel(DtdRun& run, int e) {
     }
     row(e).onPath = false;
   }
+  return children;
+}
 
+// Everything of ProcessChildren between entering a level and leaving it.
+void processLevel(DtdRun& run, int e) {
+  if (!withinDepth(run, e) || !acceptElementName(run, e)) return;
+  const DtdElement& el = run.tables.elements[static_cast<std::size_t>(e)];
+  const char* name = el.name;
+  const int firstAttr = findFirstAttr(run, name);
+  if (reuseExistingElement(run, e, firstAttr)) return;
+  if ((el.flags & kLeaf) != 0 && firstAttr == -1) {
+    writeSimpleElement(run, e);
+    return;
+  }
+  const std::vector<int> attrs = buildAttributes(run, name, firstAttr);
+  const std::vector<ChildUse> children = buildChildren(run, e);
   writeComplexElement(run, e, attrs, children);
   // Also after an error below E: the line shows errSw.
-  if (parms.trace) {
-    con.print("<== ProcessChildren: Finished processing var %d %s errSw %d\n", e, name, rs.errSw);
+  if (run.rs.parms.trace) {
+    run.rs.con.print("<== ProcessChildren: Finished processing var %d %s errSw %d\n", e, name, run.rs.errSw);
   }
 }
 

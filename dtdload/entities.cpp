@@ -116,6 +116,176 @@ SectionStart readSectionStart(DtdRun& run, char* p, std::size_t outSize) {
   return s;
 }
 
+// What the walk of one text carries from one construct to the next.
+struct Resolution {
+  DtdRun& run;
+  char* text;       // the text being resolved
+  char* p;          // the next byte to read
+  std::string out;  // the resolved text so far
+  bool mainText;    // the loaded text, whose positions are noted
+  bool inDoctype = false;
+  // INCLUDE sections open around the current position; each "]]>" closes one.
+  long openSections = 0;
+};
+
+// false when the text has neither a "%" nor a DOCTYPE and stays as it is.
+bool needsResolving(DtdRun& run, const char* t) {
+  const bool hasPercent = std::strchr(t, '%') != nullptr;
+  // The DOCTYPE wrapper is removed also from a text without "%": left in
+  // place, the declaration scan would pass over the first declaration inside.
+  if (!hasPercent && std::strstr(t, "<!DOCTYPE") == nullptr) return false;
+  if (run.rs.parms.trace && hasPercent) run.rs.con.print("percent signs found in buffer\n");
+  return true;
+}
+
+Resolution startResolution(DtdRun& run, char* t) {
+  // The loaded text: its declarations find their files by their position.
+  EntityTable& et = run.entities;
+  Resolution r{run, t, common::skipToTag(t), {}, et.openFiles.empty()};
+  if (r.mainText) {
+    et.mainText = t;
+    et.mainLength = std::strlen(t);
+  }
+  r.out.reserve(std::min(std::strlen(t) + 1024, et.maxResolvedLength));
+  return r;
+}
+
+// `p` at "%" and a name start: the entity's value, or the "%" dropped when
+// the name has no ";".
+void expandReference(Resolution& r) {
+  DtdRun& run = r.run;
+  char*& p = r.p;
+  std::size_t n = 0;
+  while (n < kMaxEntityName && p[1 + n] != '\0' && p[1 + n] != ';') ++n;
+  std::string name(p + 1, n);
+  if (p[1 + n] == ';') {
+    if (r.mainText) {
+      run.origin.referenceAt = static_cast<std::size_t>(p - r.text);
+      run.origin.noteReference(r.out.size(), run.origin.referenceAt);
+    }
+    p += n + 2;
+    insertReplacement(run, name, r.out);
+    run.origin.referenceAt = TextOrigin::kNone;
+  } else {
+    run.rs.con.print("***** Error - Unable to find end of entity name %s\n", name.c_str());
+    printDtdPosition(run, p);
+    ++p;  // the "%" is dropped; the would-be name is copied as text
+  }
+}
+
+// `p` at "<!--": false when the comment has no end (reported, errSw set).
+bool skipComment(Resolution& r) {
+  char* end = std::strstr(r.p + 4, "-->");
+  if (end == nullptr) {
+    r.run.rs.con.print("***** ERROR - no end of comment found\n");
+    printDtdPosition(r.run, r.p);
+    r.run.rs.setError();
+    return false;
+  }
+  r.p = skipBlanks(end + 3);
+  return true;
+}
+
+// `p` at "<![CDATA[": copied as it stands, to its "]]>" or the end.
+void copyCdata(Resolution& r) {
+  char* end = std::strstr(r.p, "]]>");
+  char* stop = end == nullptr ? r.p + std::strlen(r.p) : end + 3;
+  r.out.append(r.p, stop);
+  r.p = stop;
+}
+
+// `p` at "<![" that does not open CDATA.
+void enterSection(Resolution& r) {
+  const SectionStart section = readSectionStart(r.run, r.p, r.out.size());
+  if (section.kind == SectionKind::Other) {
+    // Left as it stands, its references expanded: the later in-place
+    // pass keeps an unknown keyword and reports a marker without one.
+    r.out.append("<![");
+    r.out.append(section.keyword);
+    r.p = section.next;
+    return;
+  }
+  // A blank in place of the marker keeps the declarations around it apart.
+  r.out.push_back(' ');
+  if (section.kind == SectionKind::Ignore) {
+    r.p = skipIgnoredSection(section.next + 1);
+  } else {
+    ++r.openSections;
+    r.p = section.next + 1;
+  }
+}
+
+// `p` at the "]]>" of an open INCLUDE section.
+void closeSection(Resolution& r) {
+  --r.openSections;
+  r.out.push_back(' ');
+  r.p += 3;
+}
+
+// `p` at "<!DOCTYPE": the walk goes on inside its brackets; false when
+// there are none (reported, errSw set).
+bool enterDoctype(Resolution& r) {
+  char* bracket = std::strchr(r.p, '[');
+  if (bracket == nullptr) {
+    r.run.rs.con.print("Unable to find begin bracket for <!DOCTYPE\n");
+    r.run.rs.setError();
+    return false;
+  }
+  r.p = skipBlanks(bracket + 1);
+  r.inDoctype = true;
+  return true;
+}
+
+// Resolves the construct at `p`, or copies one byte; false when the walk
+// stops before the end of the text.
+bool resolveNext(Resolution& r) {
+  DtdRun& run = r.run;
+  char* p = r.p;
+  if (r.mainText) run.origin.noteCopy(r.out.size(), static_cast<std::size_t>(p - r.text));
+  if (*p == '%' && isNameStart(p[1])) {
+    expandReference(r);
+  } else if (startsWith(p, "<!ENTITY")) {
+    r.p = skipBlanks(parseEntityDecl(run, p));
+  } else if (startsWith(p, "<!--")) {
+    return skipComment(r);
+  } else if (startsWith(p, "<![CDATA[")) {
+    copyCdata(r);
+  } else if (startsWith(p, "<![")) {
+    enterSection(r);
+  } else if (r.openSections > 0 && startsWith(p, "]]>")) {
+    closeSection(r);
+  } else if (startsWith(p, "<!DOCTYPE")) {
+    return enterDoctype(r);
+  } else if (r.inDoctype && startsWith(p, "]>")) {
+    run.rs.con.print("found end of DOCTYPE entry\n");
+    run.rs.con.print("skipping rest of input\n");
+    return false;
+  } else {
+    r.out.push_back(*r.p++);
+  }
+  return true;
+}
+
+// Replaces `text` by the resolved text, which the walk kept growing.
+void finishResolution(Resolution& r, common::SourceText& text) {
+  DtdRun& run = r.run;
+  auto& con = run.rs.con;
+  if (r.mainText) run.entities.mainText = nullptr;
+
+  common::SourceText resolved;
+  if (!resolved.allocate(r.out.size(), 32)) {
+    con.print("***** Error - unable to allocate storage for the resolved DTD text\n");
+    run.rs.setError();
+  } else {
+    std::memcpy(resolved.data(), r.out.data(), r.out.size());
+  }
+  text = std::move(resolved);
+  if (r.mainText) run.origin.noteResolved();
+  if (run.rs.parms.trace) {
+    con.print("<== resolveEntities buffer=0x%x, length=%zu\n", common::addr32(text.data()), r.out.size());
+  }
+}
+
 }  // namespace
 
 void resolveEntities(DtdRun& run, common::SourceText& text, std::size_t maxLength) {
@@ -124,115 +294,14 @@ void resolveEntities(DtdRun& run, common::SourceText& text, std::size_t maxLengt
   char* t = text.data();
   if (trace) con.print("==> resolveEntities buffer=0x%x, maxlength=%zu\n", common::addr32(t), maxLength);
   if (t == nullptr) return;
-  const bool hasPercent = std::strchr(t, '%') != nullptr;
-  // The DOCTYPE wrapper is removed also from a text without "%": left in
-  // place, the declaration scan would pass over the first declaration inside.
-  if (!hasPercent && std::strstr(t, "<!DOCTYPE") == nullptr) {
+  if (!needsResolving(run, t)) {
     if (trace) con.print("<== resolveEntities buffer=0x%x\n", common::addr32(t));
     return;
   }
-  if (trace && hasPercent) con.print("percent signs found in buffer\n");
-
-  // The loaded text: its declarations find their files by their position.
-  EntityTable& et = run.entities;
-  const bool mainText = et.openFiles.empty();
-  if (mainText) {
-    et.mainText = t;
-    et.mainLength = std::strlen(t);
+  Resolution r = startResolution(run, t);
+  while (*r.p != '\0' && resolveNext(r)) {
   }
-  std::string out;
-  out.reserve(std::min(std::strlen(t) + 1024, et.maxResolvedLength));
-  bool inDoctype = false;
-  // INCLUDE sections open around the current position; each "]]>" closes one.
-  long openSections = 0;
-  char* p = common::skipToTag(t);
-  while (*p != '\0') {
-    if (mainText) run.origin.noteCopy(out.size(), static_cast<std::size_t>(p - t));
-    if (*p == '%' && isNameStart(p[1])) {
-      std::size_t n = 0;
-      while (n < kMaxEntityName && p[1 + n] != '\0' && p[1 + n] != ';') ++n;
-      std::string name(p + 1, n);
-      if (p[1 + n] == ';') {
-        if (mainText) {
-          run.origin.referenceAt = static_cast<std::size_t>(p - t);
-          run.origin.noteReference(out.size(), run.origin.referenceAt);
-        }
-        p += n + 2;
-        insertReplacement(run, name, out);
-        run.origin.referenceAt = TextOrigin::kNone;
-      } else {
-        con.print("***** Error - Unable to find end of entity name %s\n", name.c_str());
-        printDtdPosition(run, p);
-        ++p;  // the "%" is dropped; the would-be name is copied as text
-      }
-    } else if (startsWith(p, "<!ENTITY")) {
-      p = skipBlanks(parseEntityDecl(run, p));
-    } else if (startsWith(p, "<!--")) {
-      char* end = std::strstr(p + 4, "-->");
-      if (end == nullptr) {
-        con.print("***** ERROR - no end of comment found\n");
-        printDtdPosition(run, p);
-        run.rs.setError();
-        break;
-      }
-      p = skipBlanks(end + 3);
-    } else if (startsWith(p, "<![CDATA[")) {
-      char* end = std::strstr(p, "]]>");
-      char* stop = end == nullptr ? p + std::strlen(p) : end + 3;
-      out.append(p, stop);
-      p = stop;
-    } else if (startsWith(p, "<![")) {
-      const SectionStart section = readSectionStart(run, p, out.size());
-      if (section.kind == SectionKind::Other) {
-        // Left as it stands, its references expanded: the later in-place
-        // pass keeps an unknown keyword and reports a marker without one.
-        out.append("<![");
-        out.append(section.keyword);
-        p = section.next;
-      } else {
-        // A blank in place of the marker keeps the declarations around it apart.
-        out.push_back(' ');
-        if (section.kind == SectionKind::Ignore) {
-          p = skipIgnoredSection(section.next + 1);
-        } else {
-          ++openSections;
-          p = section.next + 1;
-        }
-      }
-    } else if (openSections > 0 && startsWith(p, "]]>")) {
-      --openSections;
-      out.push_back(' ');
-      p += 3;
-    } else if (startsWith(p, "<!DOCTYPE")) {
-      char* bracket = std::strchr(p, '[');
-      if (bracket == nullptr) {
-        con.print("Unable to find begin bracket for <!DOCTYPE\n");
-        run.rs.setError();
-        break;
-      }
-      p = skipBlanks(bracket + 1);
-      inDoctype = true;
-    } else if (inDoctype && startsWith(p, "]>")) {
-      con.print("found end of DOCTYPE entry\n");
-      con.print("skipping rest of input\n");
-      break;
-    } else {
-      out.push_back(*p++);
-    }
-  }
-
-  if (mainText) et.mainText = nullptr;
-
-  common::SourceText resolved;
-  if (!resolved.allocate(out.size(), 32)) {
-    con.print("***** Error - unable to allocate storage for the resolved DTD text\n");
-    run.rs.setError();
-  } else {
-    std::memcpy(resolved.data(), out.data(), out.size());
-  }
-  text = std::move(resolved);
-  if (mainText) run.origin.noteResolved();
-  if (trace) con.print("<== resolveEntities buffer=0x%x, length=%zu\n", common::addr32(text.data()), out.size());
+  finishResolution(r, text);
 }
 
 int insertReplacement(DtdRun& run, const std::string& entityName, std::string& out) {
@@ -693,8 +762,8 @@ void reportEntityTable(DtdRun& run) {
   con.print("\nEntity Table\n");
   int key = 0;
   for (const EntityEntry& row : run.entities.rows) {
-    con.print("%4.4d 0x%x 0x%x %s\n", key++, static_cast<unsigned>(row.flags & kOwnsValue), common::addr32(row.value),
-              row.name);
+    con.print("%4.4d 0x%x 0x%x %s\n", key++, static_cast<unsigned>(row.flags & kOwnsValue),
+              common::addr32(row.value), row.name);
   }
 }
 

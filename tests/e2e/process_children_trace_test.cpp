@@ -1,5 +1,6 @@
 // dtdload's trace: every element that reaches its members step says so with
-// its "Finished processing" line, also when an error was met below it.
+// its "Finished processing" line, also when an error was met below it; the
+// lines follow the walk.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,6 +41,48 @@ TEST_P(ProcessChildrenTraceTest, FinishedLineShowsTheErrorSwitch) {
     const bool error = std::string(c.finished.back()).back() == '1';
     EXPECT_EQ(r.status, error ? 120 : 0) << r.out;
   }
+}
+
+// The order of the walk: an element's attributes before its children, each
+// child built below it, a child met below itself given an identifier
+// instead, an element built already reused.
+TEST_P(ProcessChildrenTraceTest, TraceFollowsTheWalk) {
+  repo().writeFile("main.dtd",
+                   "<!ELEMENT r (m, b)> <!ELEMENT m (a | m)*> <!ATTLIST m x CDATA #IMPLIED> <!ELEMENT a EMPTY> "
+                   "<!ELEMENT b (a)>");
+  repo().writeParams("run.parms", "ROOTELEMENT=r\nRECURSIVE=Y\n[FILELIST]\nmain.dtd\n");
+  const RunResult r = run("dtdload", {"run.parms", "-t"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> walk;
+  for (const std::string& line : lines(r.out)) {
+    for (const char* prefix : {"==> ProcessChildren", "<== ProcessChildren", "==> findNextAttr", "working on",
+                               "element m contains"}) {
+      if (line.rfind(prefix, 0) == 0) walk.push_back(line);
+    }
+  }
+  const std::vector<std::string> expected = {
+      "==> ProcessChildren: var 0 r errSw 0 depth 0",
+      "==> findNextAttr elementName=r, lastItem=-1",
+      "working on compound item varnum 1 maxItems 0",
+      "==> ProcessChildren: var 1 m errSw 0 depth 1",
+      "==> findNextAttr elementName=m, lastItem=-1",
+      "==> findNextAttr elementName=m, lastItem=0",
+      "working on compound item varnum 2 maxItems 0",
+      "==> ProcessChildren: var 2 a errSw 0 depth 2",
+      "==> findNextAttr elementName=a, lastItem=-1",
+      "element m contains itself, member refers to id 1004",
+      "<== ProcessChildren: Finished processing var 1 m errSw 0",
+      "working on compound item varnum 3 maxItems 1",
+      "==> ProcessChildren: var 3 b errSw 0 depth 1",
+      "==> findNextAttr elementName=b, lastItem=-1",
+      "working on compound item varnum 2 maxItems 0",
+      "==> ProcessChildren: var 2 a errSw 0 depth 2",
+      "==> findNextAttr elementName=a, lastItem=-1",
+      "<== ProcessChildren: reusing var 2 kelId 1003",
+      "<== ProcessChildren: Finished processing var 3 b errSw 0",
+      "<== ProcessChildren: Finished processing var 0 r errSw 0",
+  };
+  EXPECT_EQ(walk, expected) << r.out;
 }
 
 MR_E2E_BOTH_BACKENDS(ProcessChildrenTraceTest);
