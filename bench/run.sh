@@ -238,8 +238,10 @@ report() {  # PROGRAM N BACKEND
   rounds=$(IFS=,; echo "${ratios[*]}")
   printf "%-8s %-10s %6d %8d %9.3f %9.3f %9.3f %9.3f %7s %8.1f  %s\n" "$prog" "$backend" "$n" "$rows" "$iw" "$fw" \
     "$ic" "$fc" "$ratio" "$(python3 -c "print($peak / 1024)")" "$rounds"
-  # The chart's data: the time that counts for the engine, and the peaks.
-  printf "%s\t%s\t%d\t%s\t%s\t%s\t%.1f\t%.1f\t%s\t0\t\t\n" "$backend" "$prog" "$n" "${import_t[$prog-$backend-$n]}" \
+  # The chart's data: the time that counts for the engine, and the peaks;
+  # no delay, statements or ratio to local, which only the rows through the
+  # delay proxy have.
+  printf "%s\t%s\t%d\t%s\t%s\t%s\t%.1f\t%.1f\t%s\t\t\t\n" "$backend" "$prog" "$n" "${import_t[$prog-$backend-$n]}" \
     "${floor_t[$prog-$backend-$n]}" "$ratio" "$(python3 -c "print($peak / 1024)")" \
     "$(python3 -c "print($floor_peak / 1024)")" "$rounds" >> "$data"
 }
