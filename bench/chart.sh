@@ -2,7 +2,9 @@
 # Draws the benchmark's figures (the TSV that bench/run.sh writes) as one SVG
 # with gnuplot: per engine a panel of time against N for each program and its
 # floor, and a panel of the peak memory of each import against N (the
-# floor's peak, in the TSV, is that of a program holding all rows as text).
+# floor's peak, in the TSV, is that of a program holding all rows as text);
+# with rows through the delay proxy (a delay_ms), a panel of those
+# imports against N beside the local ones.
 #
 # Usage: bench/chart.sh FIGURES.tsv CHART.svg
 set -euo pipefail
@@ -12,11 +14,14 @@ chart=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# One file per series: "N value" lines in order of N.
-series() {  # ENGINE PROGRAM COLUMN FILE
-  awk -F'\t' -v e="$1" -v p="$2" -v c="$3" 'NR > 1 && $1 == e && $2 == p { print $3, $c }' "$data" |
-    sort -n > "$4"
+# One file per series: "N value" lines in order of N. Rows through the delay
+# proxy carry its delay (0 too); the local rows none.
+series() {  # ENGINE PROGRAM COLUMN FILE [DELAY_MS]
+  awk -F'\t' -v e="$1" -v p="$2" -v c="$3" -v d="${5-}" \
+    'NR > 1 && $1 == e && $2 == p && (d == "" ? $10 == "" : $10 != "" && $10 + 0 == d + 0) && $c != "" { print $3, $c }' \
+    "$data" | sort -n > "$4"
 }
+delays=($(awk -F'\t' 'NR > 1 && $10 != "" { print $10 }' "$data" | sort -n -u))
 
 engines=()
 for e in sqlite postgresql mariadb galera; do
@@ -38,6 +43,7 @@ title() {
 }
 
 panels=$((${#engines[@]} + 1))
+[[ ${#delays[@]} == 0 ]] || panels=$((panels + 1))
 rows=$(((panels + 1) / 2))
 {
   echo "set terminal svg size 1100,$((rows * 420)) dynamic font 'sans,11' background '#ffffff'"
@@ -77,6 +83,31 @@ rows=$(((panels + 1) / 2))
     done
   done
   (IFS=,; echo "plot ${plot[*]}")
+  if [[ ${#delays[@]} -gt 0 ]]; then
+    echo "set title 'Through the delay proxy (wall seconds; dashed: local)'"
+    echo "set ylabel 'seconds'"
+    echo "set logscale y"
+    echo "set yrange [*:*]"
+    plot=()
+    colour=1
+    for e in postgresql mariadb; do
+      for p in "${programs[@]}"; do
+        series "$e" "$p" 4 "$work/$e-$p-local"
+        [[ -s $work/$e-$p-local ]] || continue
+        plot+=("'$work/$e-$p-local' using 1:2 with linespoints lc $colour pt 6 dt 2 lw 2 notitle")
+        point=7
+        for d in "${delays[@]}"; do
+          series "$e" "$p" 4 "$work/$e-$p-d$d" "$d"
+          [[ -s $work/$e-$p-d$d ]] || continue
+          plot+=("'$work/$e-$p-d$d' using 1:2 with linespoints lc $colour pt $point lw 2 title '$p, $e, $d ms'")
+          point=$((point + 2))
+        done
+        colour=$((colour + 1))
+      done
+    done
+    (IFS=,; echo "plot ${plot[*]}")
+    echo "unset logscale y"
+  fi
   echo "unset multiplot"
 } > "$work/chart.gp"
 gnuplot "$work/chart.gp"

@@ -28,7 +28,15 @@
 # BENCH_SQLITE=no leaves out SQLite, BENCH_PG, BENCH_PG_OPTIONS=no leaves out
 # the comparison of options, BENCH_OUT (where the chart and its numbers go,
 # default bench/results),
-# BENCH_MARIADB, BENCH_KEEP=1 keeps the work folder.
+# BENCH_MARIADB, BENCH_KEEP=1 keeps the work folder, BENCH_SERVER_SIZES (the
+# sizes the servers run, default the largest of BENCH_SIZES).
+#
+# Network latency: BENCH_DELAYS (milliseconds each way, for example "0.5 1";
+# default none) runs each importer alone on PostgreSQL and MariaDB once on
+# loopback, with the statements the server ran for it, then through
+# bench/delay_proxy.py at each delay (BENCH_PROXY_SIZES, default the server
+# sizes; BENCH_PROXY_REPEAT rounds, default 1, the fastest shown), with its
+# ratio to the local import.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -52,7 +60,12 @@ programs=(${BENCH_PROGRAMS:-xsdload dtdload})
 out=$(realpath -m "${BENCH_OUT:-$root/bench/results}")
 mkdir -p "$out"
 data=$out/figures.tsv
-printf "engine\tprogram\tN\timport_s\tfloor_s\tratio\timport_peak_MB\tfloor_peak_MB\tround_ratios\n" > "$data"
+printf "engine\tprogram\tN\timport_s\tfloor_s\tratio\timport_peak_MB\tfloor_peak_MB\tround_ratios\tdelay_ms\tstatements\tto_local\n" > "$data"
+server_sizes=(${BENCH_SERVER_SIZES:-${sizes[${#sizes[@]} - 1]}})
+delays=(${BENCH_DELAYS:-})
+proxy_sizes=(${BENCH_PROXY_SIZES:-${server_sizes[*]}})
+proxy_repeat=${BENCH_PROXY_REPEAT:-1}
+proxy_pid=
 pg_mode=${BENCH_PG:-auto}
 work=$(mktemp -d /tmp/mr-bench.XXXXXX)
 # No system driver registrations: Debian's turns psqlODBC's log on process-
@@ -63,6 +76,7 @@ export ODBCSYSINI=$work
 pg_state=
 
 cleanup() {
+  if [[ -n $proxy_pid ]]; then kill "$proxy_pid" 2>/dev/null || true; fi
   if [[ -n $pg_state && -f $pg_state/pg.env ]]; then
     bash "$root/scripts/pg-stop.sh" "$pg_state" >/dev/null 2>&1 || true
   fi
@@ -224,8 +238,10 @@ report() {  # PROGRAM N BACKEND
   rounds=$(IFS=,; echo "${ratios[*]}")
   printf "%-8s %-10s %6d %8d %9.3f %9.3f %9.3f %9.3f %7s %8.1f  %s\n" "$prog" "$backend" "$n" "$rows" "$iw" "$fw" \
     "$ic" "$fc" "$ratio" "$(python3 -c "print($peak / 1024)")" "$rounds"
-  # The chart's data: the time that counts for the engine, and the peaks.
-  printf "%s\t%s\t%d\t%s\t%s\t%s\t%.1f\t%.1f\t%s\n" "$backend" "$prog" "$n" "${import_t[$prog-$backend-$n]}" \
+  # The chart's data: the time that counts for the engine, and the peaks;
+  # no delay, statements or ratio to local, which only the rows through the
+  # delay proxy have.
+  printf "%s\t%s\t%d\t%s\t%s\t%s\t%.1f\t%.1f\t%s\t\t\t\n" "$backend" "$prog" "$n" "${import_t[$prog-$backend-$n]}" \
     "${floor_t[$prog-$backend-$n]}" "$ratio" "$(python3 -c "print($peak / 1024)")" \
     "$(python3 -c "print($floor_peak / 1024)")" "$rounds" >> "$data"
 }
@@ -281,6 +297,117 @@ compare_pg_options() {  # N
   echo "(def: the driver's defaults; opt: $(tr '\n' ' ' <<<"$pg_options"| sed 's/ $//'))"
 }
 
+# The statements a MariaDB server has run for its clients so far. The
+# query itself counts as one.
+mariadb_questions() {
+  mariadb --defaults-file="$MR_MARIADB_DIR/client.cnf" -N -B -e "SHOW GLOBAL STATUS LIKE 'Questions'" | cut -f 2
+}
+
+# The import alone on a fresh repository whose data source names PORT (the
+# server's, or a delay proxy's in front of it): its wall time and the
+# statements the server ran for it, counted in the same run, from the log
+# with log_statement = 'all' on PostgreSQL (a few microseconds a statement)
+# and from the Questions counter on MariaDB. Prints "seconds count".
+import_alone() {  # PROGRAM N BACKEND PORT TAG
+  local prog=$1 n=$2 backend=$3 port=$4 tag=$5 dir=$work/alone-$1-$2-$3-$5 params user password
+  local db="a_${prog}_${n}_$tag" before after count t0 t1 status=0 log=
+  mkdir -p "$dir"
+  params=$([[ $prog == xsdload ]] && echo xsd.params || echo dtd.params)
+  python3 "$root/bench/gen_${params%.params}.py" "$n" "$dir/input" BENCHIMP DEMO
+  if [[ $backend == postgresql ]]; then
+    user=$MR_PG_USER password=$MR_PG_PASSWORD log=$MR_PG_DIR/server.log
+    new_pg_repo "$dir/repo" BENCHIMP "$db"
+    PGPASSWORD=$MR_PG_PASSWORD psql -h "$MR_PG_HOST" -p "$MR_PG_PORT" -U "$MR_PG_USER" -d postgres -q \
+      -c "ALTER DATABASE $db SET log_statement = 'all'" >/dev/null
+    before=$(grep -c 'LOG:  \(statement\|execute\)' "$log" || true)
+  else
+    user=$MR_MARIADB_USER password=$MR_MARIADB_PASSWORD
+    new_mariadb_repo "$dir/repo" BENCHIMP "$db"
+    before=$(mariadb_questions)
+  fi
+  sed -i "s/^Port=.*/Port=$port/" "$dir/repo/odbc.ini"
+  t0=$(now)
+  (cd "$dir/input" && ODBCINI=$dir/repo/odbc.ini "$bin/$prog" "$params" "$user" "$password" \
+     > "$dir/import.out" </dev/null) || status=$?
+  t1=$(now)
+  if [[ $status != 0 ]] || grep -q "rolled back\|Database error\|No KEL entries" "$dir/import.out"; then
+    echo "bench: $prog N=$n on $backend through port $port failed (status $status); see $dir/import.out" >&2
+    touch "$work/keep"
+    exit 1
+  fi
+  if [[ -n $log ]]; then
+    after=$(grep -c 'LOG:  \(statement\|execute\)' "$log" || true)
+    count=$((after - before))
+  else
+    after=$(mariadb_questions)
+    count=$((after - before - 1))
+  fi
+  rm -rf "$dir"
+  echo "$(fsub "$t1" "$t0") $count"
+}
+
+# Starts bench/delay_proxy.py in front of TARGET_PORT; sets proxy_pid and
+# proxy_port.
+start_proxy() {  # DELAY_MS TARGET_PORT
+  local out=$work/proxy-$1-$2.out i
+  python3 "$root/bench/delay_proxy.py" --delay "$1" --target-port "$2" > "$out" 2> "$out.err" &
+  proxy_pid=$!
+  proxy_port=
+  for ((i = 0; i < 100; i++)); do
+    proxy_port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$out")
+    [[ -n $proxy_port ]] && return 0
+    kill -0 "$proxy_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "bench: the delay proxy did not start; see $out.err" >&2
+  touch "$work/keep"
+  exit 1
+}
+
+stop_proxy() {
+  kill "$proxy_pid" 2>/dev/null || true
+  wait "$proxy_pid" 2>/dev/null || true
+  proxy_pid=
+}
+
+# Each importer alone at each proxy size: on loopback, then through the
+# delay proxy at each of BENCH_DELAYS. The local time is the fastest import
+# of the rows above where that size ran there.
+latency_rows() {  # BACKEND TARGET_PORT
+  local backend=$1 target=$2 prog n d r lw lc local_w w c walls ratio
+  [[ ${#delays[@]} -gt 0 ]] || return 0
+  echo
+  echo "Network latency on $backend: the import alone, wall seconds, statements the server ran, ratio to the local import"
+  printf "%-8s %-10s %6s %8s %9s %10s %8s  %s\n" program backend N delay_ms wall statements to_local rounds
+  for n in "${proxy_sizes[@]}"; do
+    for prog in "${programs[@]}"; do
+      read -r lw lc < <(import_alone "$prog" "$n" "$backend" "$target" local)
+      [[ -n ${lc:-} ]] || exit 1
+      local_w=${import_t[$prog-$backend-$n]:-$lw}
+      printf "%-8s %-10s %6d %8s %9.3f %10d %8s\n" "$prog" "$backend" "$n" local "$local_w" "$lc" 1.00
+      for d in "${delays[@]}"; do
+        # Every statement waits one round trip, twice the delay.
+        echo "bench: $prog N=$n on $backend at $d ms each way: about" \
+          "$(python3 -c "print('%.0f' % ($local_w + $lc * 2 * $d / 1000))") s a round" >&2
+        start_proxy "$d" "$target"
+        walls=()
+        for ((r = 1; r <= proxy_repeat; r++)); do
+          read -r w c < <(import_alone "$prog" "$n" "$backend" "$proxy_port" "d${d//./_}_$r")
+          [[ -n ${c:-} ]] || exit 1
+          walls+=("$w")
+        done
+        stop_proxy
+        w=$(fmin "${walls[@]}")
+        ratio=$(fdiv "$w" "$local_w")
+        printf "%-8s %-10s %6d %8s %9.3f %10d %8s  %s\n" "$prog" "$backend" "$n" "$d" "$w" "$c" "$ratio" \
+          "$(IFS=,; echo "${walls[*]}")"
+        printf "%s\t%s\t%d\t%s\t\t\t\t\t%s\t%s\t%d\t%s\n" "$backend" "$prog" "$n" "$w" \
+          "$(IFS=,; echo "${walls[*]}")" "$d" "$c" "$ratio" >> "$data"
+      done
+    done
+  done
+}
+
 header() {
   printf "%-8s %-10s %6s %8s %9s %9s %9s %9s %7s %8s  %s\n" program backend N rows imp_wall flr_wall imp_cpu \
     flr_cpu ratio peak_MB rounds
@@ -320,8 +447,11 @@ if [[ $pg_mode != no ]]; then
     echo
     header
     repeat=$pg_repeat
-    for prog in "${programs[@]}"; do report "$prog" "$large" postgresql; done
+    for n in "${server_sizes[@]}"; do
+      for prog in "${programs[@]}"; do report "$prog" "$n" postgresql; done
+    done
     [[ ${BENCH_PG_OPTIONS:-yes} == no ]] || compare_pg_options "$large"
+    latency_rows postgresql "$MR_PG_PORT"
   else
     rm -rf "$pg_state"
     pg_state=
@@ -339,7 +469,10 @@ if [[ $mariadb_mode != no ]]; then
     echo
     header
     repeat=$mariadb_repeat
-    for prog in "${programs[@]}"; do report "$prog" "$large" mariadb; done
+    for n in "${server_sizes[@]}"; do
+      for prog in "${programs[@]}"; do report "$prog" "$n" mariadb; done
+    done
+    latency_rows mariadb "$MR_MARIADB_PORT"
   else
     rm -rf "$mariadb_state"
     mariadb_state=
@@ -361,7 +494,9 @@ if [[ $galera_mode != no ]]; then
     echo
     header
     repeat=$mariadb_repeat
-    for prog in "${programs[@]}"; do report "$prog" "$large" galera; done
+    for n in "${server_sizes[@]}"; do
+      for prog in "${programs[@]}"; do report "$prog" "$n" galera; done
+    done
   else
     rm -rf "$galera_state"
     galera_state=
