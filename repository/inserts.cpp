@@ -54,6 +54,7 @@ struct ComponentId {
 struct ComponentResult {
   SQLRETURN closeRc;
   bool written;  // bound with an identifier left: the row was (or would be) written
+  bool stored;   // executed without error: the row is in the database
 };
 
 // The path the three component rows share: the identifier's check, both
@@ -81,10 +82,11 @@ ComponentResult insertComponent(RepositoryContext& ctx, const ComponentTable& ta
   detail::prepare(ctx, sql, "SQLPrepare", table.routine);
   detail::bindInt(ctx, 1, idValue, "SQLBindParameter1", table.routine);
   const bool bound = bindRow();
+  SQLRETURN executeRc = SQL_ERROR;
   const SQLRETURN closeRc =
-      detail::executeAndClose(ctx, bound && idOk, "SQLExecute", "SQLFreeStmt", table.routine);
+      detail::executeAndClose(ctx, bound && idOk, "SQLExecute", "SQLFreeStmt", table.routine, false, &executeRc);
   if (!id.reserved) attempt.nextElementId = detail::nextAfter(attempt.nextElementId);
-  return {closeRc, bound && idOk};
+  return {closeRc, bound && idOk, executeRc == SQL_SUCCESS};
 }
 
 int insertElement(RepositoryContext& ctx, const char* name, int typeId, int lengthId, ComponentId id) {
@@ -101,6 +103,7 @@ int insertElement(RepositoryContext& ctx, const char* name, int typeId, int leng
         return detail::bindText(ctx, 5, elementName, "SQLBindParameter5", "createElement") && bound;
       });
   if (r.written) detail::noteUnwrittenElement(ctx, name, id.value, typeId, lengthId);
+  if (r.stored) detail::noteKnown(ctx, true, name, id.value, typeId, lengthId);
 
   if (r.closeRc == SQL_SUCCESS) {
     if (rs.parms.verbose) {
@@ -128,6 +131,7 @@ int createType(RepositoryContext& ctx, const char* name) {
         return detail::bindText(ctx, 3, rowName, "SQLBindParameter3", "createType") && bound;
       });
   if (r.written) detail::noteUnwrittenType(ctx, rowName, id.value);
+  if (r.stored) detail::noteKnown(ctx, false, rowName, id.value, 0, 0);
 
   if (r.closeRc == SQL_SUCCESS) {
     if (rs.parms.verbose) {

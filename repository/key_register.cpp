@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "repository.h"
+#include "statement.h"
 
 namespace repo {
 
@@ -207,6 +208,7 @@ void reserveKeys(RepositoryContext& ctx, std::size_t types, std::size_t typeByte
   ctx.attempt.attrKeys.reserve(0, 0, 2 * elements + 3);
   ctx.attempt.memberAttrKeys.reserve(0, 0, members);
   ctx.attempt.typeMemberKeys.reserve(0, 0, members);
+  detail::reserveKnown(ctx, types, typeBytes, elements, elementBytes);
 }
 
 std::string typeMemberKey(int typeId, int childId) {

@@ -67,6 +67,20 @@ void noteUnwrittenType(RepositoryContext& ctx, std::string_view rowName, int id)
 void findElementByName(RepositoryContext& ctx, const char* name, int* elementId, int* typeOrLengthId,
                        int hasLength) {
   const char* routine = "findElementByName";
+  const AttemptState::KnownRow* known = nullptr;
+  switch (detail::findKnown(ctx, true, name, routine, &known)) {
+    case detail::Known::Found:
+      takeFoundElement(ctx, name, known->id, known->typeId, known->lengthId, elementId, typeOrLengthId, hasLength);
+      return;
+    case detail::Known::Absent:
+      *elementId = 0;
+      *typeOrLengthId = 0;
+      return;
+    case detail::Known::Failed:
+      return;
+    case detail::Known::Ask:
+      break;
+  }
   const std::string& sql = detail::runText(ctx, detail::RunText::FindElement, [&] {
     return format(
       "SELECT ID_VALUE, TYPE_ID, MAX_LENGTH_ID FROM %sM_ELEMENT WHERE PROJECT = %d AND %s = ?",
@@ -111,6 +125,19 @@ void findTypeByName(RepositoryContext& ctx, const char* name, int* typeId) {
   const char* routine = "findTypeByName";
   std::string& rowName = ctx.statements.rowText;
   componentRowNameInto(ctx, name, rows::kTypeSuffix, rowName);
+  const AttemptState::KnownRow* known = nullptr;
+  switch (detail::findKnown(ctx, false, rowName, routine, &known)) {
+    case detail::Known::Found:
+      *typeId = known->id;
+      return;
+    case detail::Known::Absent:
+      *typeId = 0;
+      return;
+    case detail::Known::Failed:
+      return;
+    case detail::Known::Ask:
+      break;
+  }
   const std::string& sql = detail::runText(ctx, detail::RunText::FindType, [&] {
     return format("SELECT ID_VALUE FROM %sM_TYPE WHERE PROJECT = %d AND %s = ?", ctx.prefix().c_str(),
                   ctx.attempt.projectKey, ctx.attempt.nameColumns.type);

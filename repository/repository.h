@@ -226,6 +226,37 @@ struct AttemptState {
   std::unordered_map<std::string, UnwrittenElement> unwrittenElements;
   std::unordered_map<std::string, int> unwrittenTypes;  // by the type's row name
 
+  // The set's M_ELEMENT and M_TYPE rows as the name lookups would find them,
+  // so that a lookup sends no statement: read once, at the first lookup of
+  // the table in a writing run (the set lock keeps them stable from there
+  // on), and joined by each row the run writes. Keyed by the name trimmed and
+  // in lower case, so that a collation blind to case cannot find a row the
+  // key misses; a key of two rows, or a name the database may compare in
+  // another way, is left to the statement (detail::findKnown).
+  struct KnownRow {
+    int rows = 0;  // rows under the key
+    int id = 0;
+    int typeId = 0;
+    int lengthId = 0;
+    std::uint32_t nameOffset = 0;  // the one row's name in `text`, trailing blanks cut
+    std::uint32_t nameLength = 0;
+    std::uint32_t hash = 0;
+  };
+  struct KnownNames {
+    enum class State { Unread, Read, Off };
+    State state = State::Unread;
+    // Read under this prefix and set; any other one asks the database.
+    std::string prefix;
+    std::int16_t projectKey = 0;
+    // Open addressing, at most half full; rows == 0 marks a free slot. Sized
+    // ahead (reserveKeys), so that a row written allocates nothing.
+    std::vector<KnownRow> slots;
+    std::size_t count = 0;
+    std::vector<char> text;
+  };
+  KnownNames knownElements;
+  KnownNames knownTypes;
+
   KeyRegister elementKeys{KeyKind::Element};
   KeyRegister lengthKeys{KeyKind::Length};
   KeyRegister typeKeys{KeyKind::Type};

@@ -172,11 +172,14 @@ SQLRETURN prepare(RepositoryContext& ctx, const std::string& text, const char* o
 }
 
 SQLRETURN executeAndClose(RepositoryContext& ctx, bool allBound, const char* execOperation,
-                          const char* closeOperation, const char* routine, bool noRowIsNoData) {
+                          const char* closeOperation, const char* routine, bool noRowIsNoData,
+                          SQLRETURN* executeRc) {
+  if (executeRc != nullptr) *executeRc = SQL_ERROR;
   if (allBound && !ctx.rs.parms.reportOnly) {
     SQLRETURN rc = SQLExecute(ctx.statements.active());
     if (noRowIsNoData) rc = odbc::noRowAsNoData(ctx.statements.active(), rc);
     reportStmtError(ctx, rc, execOperation, routine);
+    if (executeRc != nullptr) *executeRc = rc;
   }
   const SQLRETURN closeRc = closeStatement(ctx, closeOperation, routine);
   return allBound ? closeRc : SQL_ERROR;

@@ -91,8 +91,11 @@ SQLRETURN prepare(RepositoryContext& ctx, const std::string& text, const char* o
 // "Created" line claims a row that was never sent.
 // With noRowIsNoData an execution that reached no row counts as SQL_NO_DATA
 // even where the driver returns SQL_SUCCESS for it (MariaDB's does).
+// `executeRc`, when given, receives the execute's code (SQL_ERROR when
+// nothing was executed).
 SQLRETURN executeAndClose(RepositoryContext& ctx, bool allBound, const char* execOperation,
-                          const char* closeOperation, const char* routine, bool noRowIsNoData = false);
+                          const char* closeOperation, const char* routine, bool noRowIsNoData = false,
+                          SQLRETURN* executeRc = nullptr);
 
 // Report-only runs send no UPDATE, so they look for the rows it would
 // update instead: `probe` is a SELECT of those rows, run on the run's own
@@ -124,6 +127,21 @@ inline std::int32_t nextAfter(std::int32_t value) {
 // Report-only runs: notes a row the run would have written, for the lookups.
 void noteUnwrittenElement(RepositoryContext& ctx, std::string_view name, int id, int typeId, int lengthId);
 void noteUnwrittenType(RepositoryContext& ctx, std::string_view rowName, int id);
+
+// What the run knows of a name without asking the database.
+enum class Known { Ask, Absent, Found, Failed };
+// Answers a lookup of `name` in M_ELEMENT (`elements`) or M_TYPE from what
+// the set held at the first lookup and what the run wrote since; reads the
+// set the first time. Ask means the statement must answer; a read that
+// fails is reported under `routine` as the lookup's own statement would be,
+// and comes back as Failed.
+Known findKnown(RepositoryContext& ctx, bool elements, std::string_view name, const char* routine,
+                const AttemptState::KnownRow** row);
+// A row the run has written, for the lookups after it.
+void noteKnown(RepositoryContext& ctx, bool elements, std::string_view name, int id, int typeId, int lengthId);
+// Makes room for the rows a run is about to write (reserveKeys).
+void reserveKnown(RepositoryContext& ctx, std::size_t types, std::size_t typeBytes, std::size_t elements,
+                  std::size_t elementBytes);
 
 // Sets ctx.attempt.nameColumns for the connected database and the table prefix.
 void findNameColumns(RepositoryContext& ctx);

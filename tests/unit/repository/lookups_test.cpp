@@ -91,6 +91,47 @@ TEST_P(LookupTest, DatabaseFailureLeavesThePlacesAlone) {
   EXPECT_EQ(rs.errSw, 1);
 }
 
+// The names of the set are read once and joined by the rows the run writes;
+// wherever that could answer otherwise than the statement (two rows of a
+// name, another case, a name outside ASCII) the statement answers.
+TEST_P(LookupTest, HeldNamesAnswerAsTheStatementWould) {
+  seed("INSERT INTO M_ELEMENT (PROJECT, ID_VALUE, TYPE_ID, MAX_LENGTH_ID, NAME) VALUES (101, 700, 50105, 699, 'twin')");
+  seed("INSERT INTO M_ELEMENT (PROJECT, ID_VALUE, TYPE_ID, MAX_LENGTH_ID, NAME) VALUES (101, 702, 50105, 698, 'twin')");
+  seed("INSERT INTO M_TYPE (PROJECT, ID_VALUE, NAME) VALUES (101, 496, 'CAF\xc3\x89_TYPE')");
+  open();
+  const int made = repo::createElement(ctx, "made", repo::kStringTypeId, 777);
+  const int madeType = repo::createType(ctx, "MADE");
+  mark();
+  const repotest::Rows twin =
+      rows("SELECT ID_VALUE, MAX_LENGTH_ID FROM M_ELEMENT WHERE PROJECT = 101 AND RTRIM(NAME) = 'twin'");
+  ASSERT_EQ(twin.size(), 2u);
+  struct Case {
+    const char* name;
+    int id;
+    int length;
+  } const elements[] = {
+      {"made", made, 777}, {"Made", 0, 0}, {"simple", 500, 499}, {"SIMPLE", 0, 0}, {"missing", 0, 0},
+      {"twin", std::stoi(twin[0][0]), std::stoi(twin[0][1])},
+  };
+  for (const Case& k : elements) {
+    SCOPED_TRACE(k.name);
+    int id = -1;
+    int other = -1;
+    repo::findElementByName(ctx, k.name, &id, &other, 1);
+    EXPECT_EQ(id, k.id);
+    EXPECT_EQ(other, k.length);
+  }
+  const Case types[] = {{"MADE", madeType, 0}, {"made", 0, 0}, {"CAF\xc3\x89", 496, 0}, {"A-B", 498, 0}};
+  for (const Case& k : types) {
+    SCOPED_TRACE(k.name);
+    int id = -1;
+    repo::findTypeByName(ctx, k.name, &id);
+    EXPECT_EQ(id, k.id);
+  }
+  EXPECT_EQ(out(), "");
+  EXPECT_EQ(rs.errSw, 0);
+}
+
 MR_REPO_BOTH_BACKENDS(LookupTest);
 
 }  // namespace

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Statements and time of an import with the name lookups asked one by one
+# (MR_LOOKUPS_PER_NAME=1, as every run did before the set's names were held)
+# and with the names held, on SQLite, PostgreSQL and MariaDB on loopback.
+#
+# Usage: bench/lookups.sh
+# Prints one line per engine, program, N and mode: wall and CPU seconds, and
+# the statements the server ran for the import (PostgreSQL: its statement
+# log; MariaDB: the growth of Questions; SQLite: none counted).
+# Environment: MR_BENCH_BUILD (default build-bench, built as bench/run.sh
+# builds it when a program is missing), BENCH_SIZES (default "2000 8000"),
+# BENCH_PROGRAMS (default "xsdload dtdload"), BENCH_SERVERS=no (SQLite only).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$(realpath -m "${MR_BENCH_BUILD:-$root/build-bench}")
+bin=$build/bin
+sizes=(${BENCH_SIZES:-2000 8000})
+programs=(${BENCH_PROGRAMS:-xsdload dtdload})
+work=$(mktemp -d /tmp/mr-lookups.XXXXXX)
+pg_state=
+mariadb_state=
+cleanup() {
+  [[ -z $pg_state ]] || bash "$root/scripts/pg-stop.sh" "$pg_state" >/dev/null 2>&1 || true
+  [[ -z $mariadb_state ]] || bash "$root/scripts/mariadb-stop.sh" "$mariadb_state" >/dev/null 2>&1 || true
+  rm -rf "$work" ${pg_state:+"$pg_state"} ${mariadb_state:+"$mariadb_state"}
+}
+trap cleanup EXIT
+
+for prog in "${programs[@]}"; do
+  if [[ ! -x $bin/$prog ]]; then
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMR_TESTS=OFF -DMR_SANITIZE=OFF >/dev/null
+    cmake --build "$build" -j"${MR_JOBS:-2}" --target "${programs[@]}" >/dev/null
+    break
+  fi
+done
+
+driver() {  # LIBRARY
+  local f
+  for f in /usr/lib/*/odbc/"$1" /usr/lib/odbc/"$1"; do
+    [[ -e $f ]] && { echo "$f"; return 0; }
+  done
+}
+
+pg() { PGPASSWORD=$MR_PG_PASSWORD psql -h "$MR_PG_HOST" -p "$MR_PG_PORT" -U "$MR_PG_USER" -q -v ON_ERROR_STOP=1 "$@"; }
+maria() { mariadb --defaults-file="$MR_MARIADB_DIR/client.cnf" "$@"; }
+pg_logged() { grep -c 'LOG:  \(statement\|execute\)' "$MR_PG_DIR/server.log" || true; }
+questions() { maria -N -e "SHOW GLOBAL STATUS LIKE 'Questions'" | cut -f2; }
+
+# A fresh repository of ENGINE, database DB, as data source BENCH in DIR/odbc.ini.
+new_repo() {  # ENGINE DIR DB
+  local engine=$1 dir=$2 db=$3
+  mkdir -p "$dir"
+  case $engine in
+    sqlite) bash "$root/scripts/new-repo.sh" --replace "$dir" BENCH >/dev/null ;;
+    postgresql)
+      pg -d postgres -c "CREATE DATABASE $db" >/dev/null
+      cat "$root/db/postgresql/repository.sql" "$root/db/seed.sql" | pg -d "$db" >/dev/null
+      pg -d postgres -c "ALTER DATABASE $db SET log_statement = 'all'" >/dev/null
+      printf '[BENCH]\nDriver=%s\nServername=%s\nPort=%s\nDatabase=%s\nProtocol=7.4-1\nCommLog=0\nDebug=0\n' \
+        "$(driver psqlodbca.so)" "$MR_PG_HOST" "$MR_PG_PORT" "$db" > "$dir/odbc.ini" ;;
+    mariadb)
+      maria -e "CREATE DATABASE $db"
+      cat "$root/db/mariadb/repository.sql" "$root/db/seed.sql" | maria "$db" >/dev/null
+      printf '[BENCH]\nDriver=%s\nServer=%s\nPort=%s\nDatabase=%s\nOption=2\n' \
+        "$(driver libmaodbc.so)" "$MR_MARIADB_HOST" "$MR_MARIADB_PORT" "$db" > "$dir/odbc.ini" ;;
+  esac
+}
+
+# One import; prints "wall cpu statements".
+import() {  # ENGINE PROGRAM N MODE
+  local engine=$1 prog=$2 n=$3 mode=$4 dir=$work/$1-$2-$3-$4 params user=bench password=bench
+  params=$([[ $prog == xsdload ]] && echo xsd.params || echo dtd.params)
+  python3 "$root/bench/gen_${params%.params}.py" "$n" "$dir/input" BENCH DEMO
+  new_repo "$engine" "$dir/repo" "l_${prog}_${n}_${mode//-/_}"
+  case $engine in
+    postgresql) user=$MR_PG_USER password=$MR_PG_PASSWORD ;;
+    mariadb) user=$MR_MARIADB_USER password=$MR_MARIADB_PASSWORD ;;
+  esac
+  local before=0 after=0 t0 t1 setting=MR_HELD=1
+  [[ $mode == per-name ]] && setting=MR_LOOKUPS_PER_NAME=1
+  [[ $engine == postgresql ]] && before=$(pg_logged)
+  [[ $engine == mariadb ]] && before=$(questions)
+  t0=$(date +%s.%N)
+  (cd "$dir/input" && env "$setting" ODBCINI=$dir/repo/odbc.ini /usr/bin/time -f "%U %S" -o "$dir/time" \
+     "$bin/$prog" "$params" "$user" "$password" > "$dir/out" </dev/null)
+  t1=$(date +%s.%N)
+  if grep -q "rolled back\|Database error" "$dir/out"; then
+    echo "lookups: $prog N=$n on $engine ($mode) failed; see $dir/out" >&2
+    exit 1
+  fi
+  [[ $engine == postgresql ]] && after=$(pg_logged)
+  # The Questions query itself counts once.
+  [[ $engine == mariadb ]] && after=$(( $(questions) - 1 ))
+  python3 -c "import sys; u, s = open(sys.argv[1]).read().split()[:2]; \
+print('%.3f %.3f %d' % (float(sys.argv[2]) - float(sys.argv[3]), float(u) + float(s), int(sys.argv[4])))" \
+    "$dir/time" "$t1" "$t0" "$(( after - before ))"
+}
+
+# Starts a throwaway server with scripts/KIND-start.sh and reads its settings;
+# prints the state folder, or nothing when it would not start.
+start_server() {  # KIND
+  local state
+  state=$(mktemp -d "/tmp/mr-lookups-$1.XXXXXX")
+  if bash "$root/scripts/$1-start.sh" "$state" >/dev/null 2>&1; then echo "$state"; else rm -rf "$state"; fi
+}
+
+engines=(sqlite)
+if [[ ${BENCH_SERVERS:-yes} != no ]]; then
+  pg_state=$(start_server pg)
+  [[ -z $pg_state ]] || { source "$pg_state/pg.env"; engines+=(postgresql); }
+  mariadb_state=$(start_server mariadb)
+  [[ -z $mariadb_state ]] || { source "$mariadb_state/mariadb.env"; engines+=(mariadb); }
+fi
+
+printf "%-10s %-8s %5s %-8s %8s %8s %10s\n" engine program N lookups wall_s cpu_s statements
+for engine in "${engines[@]}"; do
+  for prog in "${programs[@]}"; do
+    for n in "${sizes[@]}"; do
+      for mode in per-name held; do
+        read -r wall cpu count < <(import "$engine" "$prog" "$n" "$mode")
+        [[ -n ${count:-} ]] || exit 1
+        printf "%-10s %-8s %5s %-8s %8s %8s %10s\n" "$engine" "$prog" "$n" "$mode" "$wall" "$cpu" \
+          "$([[ $engine == sqlite ]] && echo - || echo "$count")"
+      done
+    done
+  done
+done
