@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Debian package: a Release build of the five programs in BUILD
+# Builds the Debian package: a Release build of the six programs in BUILD
 # (default build-package/) with the compiler and linker flags of Debian
 # (dpkg-buildflags, every hardening option), then `cpack -G DEB` there.
 # Prints the path of the .deb on its last line.
