@@ -14,17 +14,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class HintLinesTest : public E2eTest {
+// Imports through a fixture of either kind: one engine or every engine.
+template <class Fixture>
+class ImportingTest : public Fixture {
  protected:
   // Writes the files, a parameters file with `body` and runs `program` on it.
   RunResult import(const char* program, const std::vector<FileSpec>& files, const std::string& body,
                    const std::vector<std::string>& args = {}) {
-    for (const FileSpec& f : files) repo().writeFile(f.name, f.content);
-    repo().writeParams("run.parms", body);
+    for (const FileSpec& f : files) this->repo().writeFile(f.name, f.content);
+    this->repo().writeParams("run.parms", body);
     std::vector<std::string> all{"run.parms"};
     all.insert(all.end(), args.begin(), args.end());
-    return run(program, all);
+    return this->run(program, all);
   }
+};
+
+class HintLinesTest : public ImportingTest<E2eTest> {
+ protected:
   int messages() {
     const Rows r = query("SELECT COUNT(*) FROM " + repo().prefix() + "M_MESSAGE");
     return r.empty() ? -1 : std::stoi(r[0][0]);
@@ -64,17 +70,7 @@ TEST_P(HintLinesTest, MissingMessageSetSaysSoAndNamesSetshow) {
 
 MR_E2E_ALL_BACKENDS(HintLinesTest);
 
-class HintLinesSqliteTest : public SqliteTest {
- protected:
-  RunResult import(const char* program, const std::vector<FileSpec>& files, const std::string& body,
-                   const std::vector<std::string>& args = {}) {
-    for (const FileSpec& f : files) repo().writeFile(f.name, f.content);
-    repo().writeParams("run.parms", body);
-    std::vector<std::string> all{"run.parms"};
-    all.insert(all.end(), args.begin(), args.end());
-    return run(program, all);
-  }
-};
+class HintLinesSqliteTest : public ImportingTest<SqliteTest> {};
 
 TEST_F(HintLinesSqliteTest, ScannerErrorsNameTheFileAndLine) {
   struct Case {
