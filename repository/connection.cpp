@@ -11,6 +11,10 @@ void StatementCache::free() {
   current = nullptr;
   prepared.clear();
   failedPrepare.reset();
+  row = nullptr;
+  waitingOrder.clear();
+  waiting.clear();
+  waitingRows = 0;
   stmt.reset();
 }
 
@@ -88,6 +92,8 @@ int connectToKEL(RepositoryContext& ctx, const char* dsn, const char* user, cons
 
 void finishTransaction(RepositoryContext& ctx) {
   common::RunState& rs = ctx.rs;
+  // A failure sets errSw: the attempt is rolled back and replayed.
+  detail::sendWaiting(ctx);
   if (rs.errSw == 0 && !rs.parms.reportOnly) {
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, ctx.connection.dbc.get(), SQL_COMMIT);
     reportConnError(ctx, rc, "SQLEndTran(Commit)", "main");

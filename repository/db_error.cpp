@@ -29,6 +29,7 @@ void reportDbError(RepositoryContext& ctx, SQLRETURN rc, SQLSMALLINT handleType,
   if (ctx.rs.errSw == 0 && (std::strcmp(sqlState, "40001") == 0 || std::strcmp(sqlState, "40P01") == 0)) {
     ctx.attempt.conflictState = sqlState;
   }
+  ctx.attempt.databaseErrorReported = true;
   ctx.rs.con.print("*****Database error %d during %s in routine %s SQLSTATE %s\n", rc, operation, routine,
                    sqlState);
   odbc::printDiagMessages(ctx.rs.con, ctx.connection.api.getDiagRec, handleType, handle);

@@ -79,7 +79,7 @@ ComponentResult insertComponent(RepositoryContext& ctx, const ComponentTable& ta
                   attempt.projectKey, table.values, ctx.connection.timestamp.c_str(),
                   ctx.connection.timestamp.c_str(), attempt.projectKey, attempt.projectKey);
   });
-  detail::prepare(ctx, sql, "SQLPrepare", table.routine);
+  detail::prepareRow(ctx, sql, "SQLPrepare", table.routine);
   detail::bindInt(ctx, 1, idValue, "SQLBindParameter1", table.routine);
   const bool bound = bindRow();
   SQLRETURN executeRc = SQL_ERROR;
@@ -219,7 +219,7 @@ void createTypeMember(RepositoryContext& ctx, int typeId, int childId, std::int1
       ctx.prefix().c_str(), ctx.attempt.projectKey, rows::kElementClass, ctx.connection.timestamp.c_str(), ctx.connection.timestamp.c_str(), ctx.attempt.projectKey,
       ctx.attempt.projectKey);
   });
-  detail::prepare(ctx, sql, "SQLPrepare", "createTypeMember");
+  detail::prepareRow(ctx, sql, "SQLPrepare", "createTypeMember");
   detail::bindInt(ctx, 1, typeValue, "SQLBindParameter1", "createTypeMember");
   detail::bindInt(ctx, 2, childValue, "SQLBindParameter2", "createTypeMember");
   detail::bindShort(ctx, 3, seqValue, "SQLBindParameter3", "createTypeMember");
@@ -261,7 +261,7 @@ void createMemberAttr(RepositoryContext& ctx, int attrId, int typeId, int childI
       ctx.prefix().c_str(), ctx.attempt.projectKey, rows::kTypeClass, rows::kElementClass, ctx.connection.timestamp.c_str(), ctx.connection.timestamp.c_str(), ctx.attempt.projectKey,
       ctx.attempt.projectKey);
   });
-  detail::prepare(ctx, sql, "SQLPrepare", "createMemberAttr");
+  detail::prepareRow(ctx, sql, "SQLPrepare", "createMemberAttr");
   detail::bindInt(ctx, 1, attrValue, "SQLBindParameter1", "createMemberAttr");
   detail::bindInt(ctx, 2, typeValue, "SQLBindParameter2", "createMemberAttr");
   detail::bindInt(ctx, 3, childValue, "SQLBindParameter3", "createMemberAttr");

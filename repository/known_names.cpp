@@ -113,6 +113,8 @@ void readSet(RepositoryContext& ctx, KnownNames& known, bool elements, const cha
   known.projectKey = ctx.attempt.projectKey;
   // Hidden switch: every lookup asks the database, as a run did before.
   if (std::getenv("MR_LOOKUPS_PER_NAME") != nullptr) return;
+  // The read must find the rows the run wrote before it, as it always did.
+  if (!sendWaiting(ctx)) return;
   OdbcHandle stmt{SQL_HANDLE_STMT};
   if (SQLAllocHandle(SQL_HANDLE_STMT, ctx.connection.dbc.get(), stmt.out()) != SQL_SUCCESS) return;
   std::string sql = elements ? format("SELECT ID_VALUE, TYPE_ID, MAX_LENGTH_ID, NAME FROM %sM_ELEMENT WHERE PROJECT = %d",

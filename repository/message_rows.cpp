@@ -66,7 +66,7 @@ SQLRETURN insertAttributeRow(RepositoryContext& ctx, bool idOk, int componentId,
         kind.pluginKey, kind.pluginAttrKey, ctx.connection.timestamp.c_str(), ctx.connection.timestamp.c_str(), ctx.attempt.projectKey,
         ctx.attempt.projectKey);
   });
-  detail::prepare(ctx, sql, ops.prepare, routine);
+  detail::prepareRow(ctx, sql, ops.prepare, routine);
   detail::bindInt(ctx, 1, attrId, ops.bind[0], routine);
   // Reported with the row's first bind: the owner's bind has no name of its own.
   detail::bindInt(ctx, 2, owner, ops.bind[0], routine);
@@ -89,6 +89,11 @@ bool registerAttrId(RepositoryContext& ctx) {
 
 // The UUID text of a new message; empty when none could be made.
 std::string messageUuid(RepositoryContext& ctx) {
+  if (!ctx.connection.replayUuid.empty()) {
+    std::string again;
+    again.swap(ctx.connection.replayUuid);
+    return ctx.attempt.messageUuid = again;
+  }
   const UuidResult u = ctx.connection.makeUuid();
   const common::ImporterRules& rules = ctx.rs.rules;
   // 1824: unique on this computer only.
@@ -97,7 +102,7 @@ std::string messageUuid(RepositoryContext& ctx) {
     ctx.rs.con.print("%s %d\n", rules.uuidErrorLead, u.status);
     return {};
   }
-  return u.text;
+  return ctx.attempt.messageUuid = u.text;
 }
 
 bool tracing(const RepositoryContext& ctx) { return ctx.rs.parms.trace && ctx.rs.rules.traceRepositoryWrites; }

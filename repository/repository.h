@@ -133,6 +133,23 @@ struct PreparedStatement {
   std::array<Param, 8> params;  // no statement of the layer has more markers
 };
 
+// Rows of one insert statement that wait to be sent together, as one
+// statement of many rows: their values in marker order, row after row.
+struct WaitingRows {
+  std::string rowText;   // the statement of one row
+  std::string tuple;     // its VALUES list, "(?, ?, ...)"
+  int markers = 0;       // per row
+  int rows = 0;          // waiting
+  // What a failure is reported under when it cannot be replayed.
+  const char* routine = "";
+  const char* execOperation = "SQLExecute";
+  // Room for the most rows a statement takes; never moves, since the
+  // statements below stay bound to it.
+  std::vector<PreparedStatement::Param> values;
+  // The statements of that many rows, prepared once and bound to `values`.
+  std::unordered_map<int, std::unique_ptr<OdbcHandle>> bySize;
+};
+
 // One new UUID: status 0 with its 36-character lower-case text, or a
 // non-zero status.
 struct UuidResult {
@@ -154,6 +171,12 @@ struct RepositoryConnection {
   // which is the same text.
   std::string tablePrefix;
   std::string timestamp;  // run timestamp, "%Y-%m-%d-%H.%M.%S"
+  // Rows of one table sent in one insert statement; 1 sends each row by
+  // itself (report-only runs, and the replay of an attempt whose rows were
+  // refused).
+  int rowsPerStatement = 1;
+  // The UUID the replayed attempt gave its message, for the replay.
+  std::string replayUuid;
 };
 
 // The statements of the connection and the buffers bound to them; freed
@@ -165,6 +188,13 @@ struct StatementCache {
   // A statement whose prepare failed, kept until its binds and execute have
   // been tried and reported, as they were on the run's own handle.
   std::unique_ptr<PreparedStatement> failedPrepare;
+  // Rows not sent yet, by their one-row statement text, and in the order
+  // their tables were first written (the order they are sent in).
+  std::unordered_map<std::string, std::unique_ptr<WaitingRows>> waiting;
+  std::vector<WaitingRows*> waitingOrder;
+  int waitingRows = 0;
+  // The row being bound, when it is to wait; null otherwise.
+  WaitingRows* row = nullptr;
   // Texts of the row being written (row names, language names), their
   // buffers kept from row to row so that writing a row allocates nothing.
   std::string rowText;
@@ -199,6 +229,16 @@ struct AttemptState {
   bool messageSetMissing = false;
   // Names found as an element of the other kind (simple or not) so far.
   int kindClashes = 0;
+  // A statement of waiting rows failed: the attempt sends nothing more, its
+  // messages from the first waiting row on are taken back, and it is run
+  // again sending each row by itself (replayRowByRow), which reports the
+  // failing row as it always was.
+  bool waitingRowsFailed = false;
+  // A database error was reported: a later failure of waiting rows is
+  // reported as it comes too, as each row's failure was after it.
+  bool databaseErrorReported = false;
+  // The message's UUID, for a replay to write the same one.
+  std::string messageUuid;
 
   std::int16_t projectKey = 0;
   std::int32_t nextElementId = 0;
@@ -320,6 +360,17 @@ void endTransaction(RepositoryContext& ctx);
 // the context over (startOver), returning true. False, touching nothing,
 // for any other end of an attempt, or when the rollback fails (reported).
 bool retryAfterConflict(RepositoryContext& ctx, int retriesDone, int retryLimit);
+// Sends the rows that still wait (a failure leaves the attempt to
+// replayRowByRow) and writes the messages held for them.
+void sendWaitingRows(RepositoryContext& ctx);
+// After an attempt whose waiting rows failed: rolls back, lets the console
+// leave out what the attempt showed before (its section), and starts the
+// context over sending each row by itself, returning true. False, touching
+// nothing, for any other end of an attempt.
+bool replayRowByRow(RepositoryContext& ctx);
+// The rows per statement that MR_ROWS_PER_STATEMENT asks for (1 to 1000),
+// or the default.
+int rowsPerStatementSetting();
 // The routine name follows the rules; the argument is not used.
 inline void endTransaction(RepositoryContext& ctx, const char* /*mainName*/) { endTransaction(ctx); }
 

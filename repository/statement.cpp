@@ -33,6 +33,10 @@ namespace {
 // the caller's own buffer is bound instead (the run's handle, or a marker
 // beyond the buffers).
 PreparedStatement::Param* slotFor(RepositoryContext& ctx, SQLUSMALLINT number) {
+  if (WaitingRows* w = ctx.statements.row; w != nullptr) {
+    if (number == 0 || number > w->markers) return nullptr;
+    return &w->values[static_cast<std::size_t>(w->rows * w->markers + number - 1)];
+  }
   if (ctx.statements.current == nullptr || number == 0 || number > ctx.statements.current->params.size()) return nullptr;
   return &ctx.statements.current->params[number - 1];
 }
@@ -56,6 +60,11 @@ bool bindTextWith(RepositoryContext& ctx, SQLUSMALLINT number, std::string_view 
     std::memcpy(slot->text, text.data(), text.size());
     slot->text[text.size()] = '\0';
     if (slot->kind == 't') return true;
+    // A waiting row's values are bound when its statement is sent.
+    if (ctx.statements.row != nullptr) {
+      slot->kind = 't';
+      return true;
+    }
   }
   // An input parameter is only read by the driver.
   char* value = slot != nullptr ? slot->text : const_cast<char*>(text.data());
@@ -95,6 +104,10 @@ void bindInt(RepositoryContext& ctx, SQLUSMALLINT number, SQLINTEGER& value, con
   if (slot != nullptr) {
     slot->intValue = value;
     if (slot->kind == 'i') return;
+    if (ctx.statements.row != nullptr) {
+      slot->kind = 'i';
+      return;
+    }
   }
   const SQLRETURN rc = SQLBindParameter(ctx.statements.active(), number,
                                         SQL_PARAM_INPUT,                               // input only
@@ -115,6 +128,10 @@ void bindShort(RepositoryContext& ctx, SQLUSMALLINT number, SQLSMALLINT& value, 
   if (slot != nullptr) {
     slot->shortValue = value;
     if (slot->kind == 's') return;
+    if (ctx.statements.row != nullptr) {
+      slot->kind = 's';
+      return;
+    }
   }
   const SQLRETURN rc = SQLBindParameter(ctx.statements.active(), number,
                                         SQL_PARAM_INPUT,                                // input only
@@ -153,6 +170,9 @@ SQLRETURN prepareOn(RepositoryContext& ctx, PreparedStatement* statement, const 
 }  // namespace
 
 SQLRETURN prepare(RepositoryContext& ctx, const std::string& text, const char* operation, const char* routine) {
+  // Whatever this statement reads or changes, the rows written before it
+  // are in the database, as when each row was sent by itself.
+  sendWaiting(ctx);
   // Every statement text of a run comes back with other values, so each is
   // prepared once and keeps its markers bound: preparing and binding again
   // for every row cost more than the row itself.
@@ -175,6 +195,14 @@ SQLRETURN executeAndClose(RepositoryContext& ctx, bool allBound, const char* exe
                           const char* closeOperation, const char* routine, bool noRowIsNoData,
                           SQLRETURN* executeRc) {
   if (executeRc != nullptr) *executeRc = SQL_ERROR;
+  if (WaitingRows* row = ctx.statements.row; row != nullptr) {
+    ctx.statements.row = nullptr;
+    if (!allBound) return SQL_ERROR;
+    addWaitingRow(ctx, *row, execOperation);
+    if (executeRc != nullptr) *executeRc = SQL_SUCCESS;
+    return SQL_SUCCESS;
+  }
+  if (ctx.attempt.waitingRowsFailed) allBound = false;
   if (allBound && !ctx.rs.parms.reportOnly) {
     SQLRETURN rc = SQLExecute(ctx.statements.active());
     if (noRowIsNoData) rc = odbc::noRowAsNoData(ctx.statements.active(), rc);

@@ -85,6 +85,20 @@ const std::string& runText(RepositoryContext& ctx, RunText which, Make&& make) {
 // Returns the prepare's code (SQL_SUCCESS when it was prepared before).
 SQLRETURN prepare(RepositoryContext& ctx, const std::string& text, const char* operation, const char* routine);
 
+// prepare() for one row of an insert that may wait for others of its
+// statement, to be sent with them as one statement (when the connection
+// sends more than one row per statement and the run writes): the binds copy
+// the row's values aside, and executeAndClose counts the row as written.
+// Every other statement sends the waiting rows first (sendWaiting).
+SQLRETURN prepareRow(RepositoryContext& ctx, const std::string& text, const char* operation, const char* routine);
+
+// Sends every waiting row, table by table; false when a statement failed
+// (the attempt then sends nothing more: AttemptState::waitingRowsFailed).
+bool sendWaiting(RepositoryContext& ctx);
+// Counts the row bound since prepareRow as waiting, and sends its table's
+// rows once a statement's worth wait.
+void addWaitingRow(RepositoryContext& ctx, WaitingRows& rows, const char* execOperation);
+
 // Executes (unless report-only, or `allBound` is false: a value was refused
 // or the row has no identifier) and closes the statement, reporting both;
 // returns the close's code, or -1 when `allBound` is false so that no

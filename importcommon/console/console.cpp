@@ -1,6 +1,8 @@
-// The output sink: formatted messages, optional flush after each.
+// The output sink: formatted messages, optional flush after each, and the
+// messages held back until the rows they speak of are sent.
 #include "console/console.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 
@@ -9,9 +11,80 @@ namespace console {
 void Console::print(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
-  std::vfprintf(out_, fmt, args);
+  char small[512];
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(small, sizeof small, fmt, copy);
+  va_end(copy);
+  std::string large;
+  const char* text = small;
+  if (n >= static_cast<int>(sizeof small)) {
+    large.resize(static_cast<std::size_t>(n));
+    std::vsnprintf(large.data(), large.size() + 1, fmt, args);
+    text = large.data();
+  }
   va_end(args);
+  if (n <= 0 || muted_) return;
+  if (holding_) {
+    held_.append(text, static_cast<std::size_t>(n));
+    return;
+  }
+  write(text, static_cast<std::size_t>(n));
+}
+
+namespace {
+
+constexpr std::uint64_t kHashBasis = 14695981039346656037ull;
+
+std::uint64_t hashed(std::uint64_t h, const char* text, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) h = (h ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
+  return h;
+}
+
+}  // namespace
+
+void Console::write(const char* text, std::size_t length) {
+  section_ += length;
+  sectionHash_ = hashed(sectionHash_, text, length);
+  const std::size_t skipped = std::min(skip_, length);
+  if (skipped > 0) {
+    skip_ -= skipped;
+    skippedHash_ = hashed(skippedHash_, text, skipped);
+    if (skip_ == 0 && skippedHash_ != expectedHash_) {
+      static const char kDiffer[] =
+          "***** The import was run again after a database error and its messages differ from the first run's: "
+          "the database changed in between\n";
+      std::fwrite(kDiffer, 1, sizeof kDiffer - 1, out_);
+    }
+  }
+  if (skipped < length) std::fwrite(text + skipped, 1, length - skipped, out_);
   if (flushEach_) std::fflush(out_);
+}
+
+void Console::startSection() {
+  section_ = 0;
+  sectionHash_ = kHashBasis;
+}
+
+void Console::release() {
+  holding_ = false;
+  if (held_.empty()) return;
+  write(held_.data(), held_.size());
+  held_.clear();
+}
+
+void Console::takeBack() {
+  holding_ = false;
+  held_.clear();
+  muted_ = true;
+}
+
+void Console::repeatSection(bool leaveOut) {
+  muted_ = false;
+  skip_ = leaveOut ? section_ : 0;
+  expectedHash_ = sectionHash_;
+  skippedHash_ = kHashBasis;
+  startSection();
 }
 
 }  // namespace console

@@ -2,7 +2,10 @@
 // flushed after each message when the program asks for it (the importers do).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #define MR_PRINTF_FORMAT(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
 
@@ -19,9 +22,35 @@ class Console {
   bool flushEach() const { return flushEach_; }
   std::FILE* stream() const { return out_; }
 
+  // Messages about rows not yet sent are held back, so that they can be
+  // taken back should the rows fail. A section is the output of one try of
+  // some work: hold() keeps every message from here on, release() writes
+  // what was kept, takeBack() forgets it and mutes every message after it
+  // until repeatSection(), which starts the section again: the repeated
+  // work's messages are left out as far as the section was written before.
+  // Should they differ from those (the database changed in between), a line
+  // says so where the leaving out ends.
+  void startSection();
+  void hold() { holding_ = true; }
+  void release();
+  void takeBack();
+  // With `leaveOut` false the muting ends and nothing is left out.
+  void repeatSection(bool leaveOut = true);
+  bool holding() const { return holding_; }
+
  private:
+  void write(const char* text, std::size_t length);
+
   std::FILE* out_;
   bool flushEach_;
+  bool holding_ = false;
+  bool muted_ = false;
+  std::string held_;
+  std::size_t section_ = 0;  // bytes of the section written (or left out)
+  std::uint64_t sectionHash_ = 0;
+  std::size_t skip_ = 0;  // bytes still to leave out
+  std::uint64_t skippedHash_ = 0;
+  std::uint64_t expectedHash_ = 0;
 };
 
 }  // namespace console

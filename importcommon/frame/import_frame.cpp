@@ -156,13 +156,28 @@ int runImport(ImportSteps& steps, RunState& rs, repo::RepositoryContext& ctx, in
   con.print("Accessing KEL database %s using %s password %s\n", parms.kelDb.c_str(), parms.dbUser.c_str(),
             console::kPasswordMask);
 
+  // The import's rows go many to a statement; the layer itself writes each
+  // row at its call.
+  ctx.connection.rowsPerStatement = repo::rowsPerStatementSetting();
   // Every attempt of the import starts from the state of this point.
   const RunState beforeImport = rs;
+  con.startSection();
   ImportAttempt attempt = steps.importMessage();
-  for (int retry = 0; repo::retryAfterConflict(ctx, retry, parms.retries); ++retry) {
+  repo::sendWaitingRows(ctx);
+  for (int retry = 0;;) {
+    // A replay row by row shows the failing row's messages as they always
+    // were; it is not a retry.
+    if (repo::replayRowByRow(ctx)) {
+    } else if (repo::retryAfterConflict(ctx, retry, parms.retries)) {
+      ++retry;
+      con.startSection();
+    } else {
+      break;
+    }
     rs.startOver(beforeImport);
     if (const int rc = steps.startOver(); rc != 0) return rc;
     attempt = steps.importMessage();
+    repo::sendWaitingRows(ctx);
   }
   if (attempt.transactionEnded) {
     repo::closeConnection(ctx);

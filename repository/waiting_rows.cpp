@@ -1,0 +1,203 @@
+// Rows sent many to a statement: on a server every statement costs a round
+// trip, and SQLite's driver compiles a statement at every execute. The
+// messages about waiting rows are held until the rows are in; a statement
+// that fails sends the attempt back to be run row by row, which reports the
+// failing row exactly as a run of single rows does.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "repository.h"
+#include "statement.h"
+
+namespace repo {
+
+namespace {
+
+constexpr int kDefaultRowsPerStatement = 100;
+constexpr int kMostRowsPerStatement = 1000;
+
+// The table's waiting rows, made at the first row of `text`.
+WaitingRows& waitingRowsOf(RepositoryContext& ctx, const std::string& text) {
+  StatementCache& s = ctx.statements;
+  auto [it, added] = s.waiting.try_emplace(text);
+  if (!added) return *it->second;
+  it->second = std::make_unique<WaitingRows>();
+  WaitingRows& w = *it->second;
+  w.rowText = text;
+  const std::size_t values = text.rfind(" VALUES (");
+  w.tuple = values == std::string::npos ? std::string() : text.substr(values + 8);
+  w.markers = static_cast<int>(std::count(w.tuple.begin(), w.tuple.end(), '?'));
+  w.values.resize(static_cast<std::size_t>(ctx.connection.rowsPerStatement * w.markers));
+  s.waitingOrder.push_back(&w);
+  return w;
+}
+
+// Everything about the waiting rows goes; so do the messages held for them.
+void failWaiting(RepositoryContext& ctx) {
+  ctx.attempt.waitingRowsFailed = true;
+  ctx.rs.setError();
+  ctx.rs.con.takeBack();
+  for (WaitingRows* w : ctx.statements.waitingOrder) w->rows = 0;
+  ctx.statements.waitingRows = 0;
+}
+
+struct Statement {
+  SQLHSTMT handle = SQL_NULL_HSTMT;  // null when none could be had
+  SQLRETURN rc = SQL_SUCCESS;        // of the prepare and binds
+};
+
+// The statement of `rows` rows of `w`, prepared with every marker bound to
+// its value. One the driver refused is kept in `refused` for its
+// diagnostics.
+Statement statementOf(RepositoryContext& ctx, WaitingRows& w, int rows, std::unique_ptr<OdbcHandle>& refused) {
+  std::unique_ptr<OdbcHandle>& handle = w.bySize[rows];
+  if (handle) return {handle->get(), SQL_SUCCESS};
+  auto made = std::make_unique<OdbcHandle>(SQL_HANDLE_STMT);
+  if (SQLAllocHandle(SQL_HANDLE_STMT, ctx.connection.dbc.get(), made->out()) != SQL_SUCCESS) return {};
+  std::string text = w.rowText;
+  text.reserve(text.size() + static_cast<std::size_t>(rows - 1) * (w.tuple.size() + 2));
+  for (int r = 1; r < rows; ++r) text.append(", ").append(w.tuple);
+  SQLRETURN rc = SQLPrepare(made->get(), detail::sqlText(text), SQL_NTS);
+  for (int i = 0; i < rows * w.markers && rc == SQL_SUCCESS; ++i) {
+    PreparedStatement::Param& p = w.values[static_cast<std::size_t>(i)];
+    const auto number = static_cast<SQLUSMALLINT>(i + 1);
+    rc = SQL_ERROR;
+    switch (p.kind) {
+      case 'i':
+        rc = SQLBindParameter(made->get(), number, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &p.intValue,
+                              sizeof p.intValue, nullptr);
+        break;
+      case 's':
+        rc = SQLBindParameter(made->get(), number, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0,
+                              &p.shortValue, sizeof p.shortValue, nullptr);
+        break;
+      case 't':
+        p.indicator = SQL_NTS;
+        rc = SQLBindParameter(made->get(), number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, kMaxParamChars, 0, p.text,
+                              sizeof p.text, &p.indicator);
+        break;
+      default: break;
+    }
+  }
+  if (rc != SQL_SUCCESS) {
+    refused = std::move(made);
+    return {refused->get(), rc};
+  }
+  handle = std::move(made);
+  return {handle->get(), SQL_SUCCESS};
+}
+
+// A failure that is not the rows' own is reported at once, under the rows'
+// routine, as a single row's would be: a lost connection (SQLSTATE class
+// 08) cannot replay anything, and a transaction conflict is for the retry
+// to answer. So is every failure after a database error was reported.
+bool reportedAsItComes(RepositoryContext& ctx, SQLHSTMT stmt) {
+  if (ctx.attempt.databaseErrorReported) return true;
+  if (stmt == SQL_NULL_HSTMT) return false;
+  char state[8] = {};
+  SQLSMALLINT length = 0;
+  if (ctx.connection.api.getDiagField(SQL_HANDLE_STMT, stmt, 1, SQL_DIAG_SQLSTATE, state, sizeof state, &length) !=
+      SQL_SUCCESS) {
+    return false;
+  }
+  const std::string_view s(state);
+  return s.substr(0, 2) == "08" || s == "40001" || s == "40P01";
+}
+
+// Sends the waiting rows of `w` as one statement.
+bool sendRows(RepositoryContext& ctx, WaitingRows& w) {
+  const int rows = w.rows;
+  if (rows == 0) return true;
+  if (ctx.attempt.waitingRowsFailed) return false;
+  std::unique_ptr<OdbcHandle> refused;
+  const Statement stmt = statementOf(ctx, w, rows, refused);
+  SQLRETURN rc = stmt.handle == SQL_NULL_HSTMT ? SQL_ERROR : stmt.rc;
+  if (rc == SQL_SUCCESS) rc = SQLExecute(stmt.handle);
+  w.rows = 0;
+  ctx.statements.waitingRows -= rows;
+  if (rc != SQL_SUCCESS) {
+    if (!reportedAsItComes(ctx, stmt.handle)) {
+      failWaiting(ctx);
+      return false;
+    }
+    ctx.rs.con.release();
+    reportDbError(ctx, rc, SQL_HANDLE_STMT, stmt.handle, w.execOperation, w.routine);
+    if (stmt.handle != SQL_NULL_HSTMT) SQLFreeStmt(stmt.handle, SQL_CLOSE);
+    return false;
+  }
+  SQLFreeStmt(stmt.handle, SQL_CLOSE);
+  if (ctx.statements.waitingRows == 0) ctx.rs.con.release();
+  return true;
+}
+
+}  // namespace
+
+namespace detail {
+
+SQLRETURN prepareRow(RepositoryContext& ctx, const std::string& text, const char* operation, const char* routine) {
+  if (ctx.connection.rowsPerStatement <= 1 || ctx.rs.parms.reportOnly) return prepare(ctx, text, operation, routine);
+  ctx.statements.current = nullptr;
+  ctx.statements.row = &waitingRowsOf(ctx, text);
+  ctx.statements.row->routine = routine;
+  return SQL_SUCCESS;
+}
+
+void addWaitingRow(RepositoryContext& ctx, WaitingRows& rows, const char* execOperation) {
+  if (ctx.attempt.waitingRowsFailed) return;
+  rows.execOperation = execOperation;
+  StatementCache& s = ctx.statements;
+  // From the first waiting row on, the messages wait with the rows.
+  if (s.waitingRows == 0) ctx.rs.con.hold();
+  ++rows.rows;
+  ++s.waitingRows;
+  if (rows.rows == ctx.connection.rowsPerStatement) sendRows(ctx, rows);
+}
+
+bool sendWaiting(RepositoryContext& ctx) {
+  if (ctx.statements.waitingRows == 0) return !ctx.attempt.waitingRowsFailed;
+  for (WaitingRows* w : ctx.statements.waitingOrder) {
+    if (!sendRows(ctx, *w)) return false;
+  }
+  return true;
+}
+
+}  // namespace detail
+
+void sendWaitingRows(RepositoryContext& ctx) {
+  if (ctx.connection.connected) detail::sendWaiting(ctx);
+  if (!ctx.attempt.waitingRowsFailed) ctx.rs.con.release();
+}
+
+bool replayRowByRow(RepositoryContext& ctx) {
+  if (!ctx.attempt.waitingRowsFailed) return false;
+  console::Console& con = ctx.rs.con;
+  SQLRETURN rc = SQL_ERROR;
+  if (ctx.connection.connected) {
+    ctx.statements.free();
+    rc = SQLEndTran(SQL_HANDLE_DBC, ctx.connection.dbc.get(), SQL_ROLLBACK);
+  }
+  if (rc != SQL_SUCCESS) {
+    // The attempt cannot be run again: what ended it is shown.
+    con.repeatSection(false);
+    if (ctx.connection.connected) reportConnError(ctx, rc, "SQLEndTran(RollBack)", ctx.rs.rules.mainRoutine);
+    return false;
+  }
+  con.repeatSection();
+  ctx.connection.rowsPerStatement = 1;
+  ctx.connection.replayUuid = ctx.attempt.messageUuid;
+  ctx.startOver();
+  return true;
+}
+
+int rowsPerStatementSetting() {
+  const char* text = std::getenv("MR_ROWS_PER_STATEMENT");
+  if (text == nullptr || *text == '\0') return kDefaultRowsPerStatement;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (*end != '\0' || value < 1 || value > kMostRowsPerStatement) return kDefaultRowsPerStatement;
+  return static_cast<int>(value);
+}
+
+}  // namespace repo
