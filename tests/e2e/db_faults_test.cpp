@@ -141,6 +141,46 @@ TEST_P(DbFaultsTest, FailedCommitLeavesNoRow) {
   }
 }
 
+// "note" in the middle of hundreds of rows, most of them sent many to a
+// statement: the run reports the refused row where, and as, a run that sends
+// each row by itself does, verbose lines and all, and writes nothing.
+TEST_P(DbFaultsTest, RefusedRowAmongManyIsReportedAsWhenSentAlone) {
+  onNoteInsert(backend() == Backend::Sqlite     ? "SELECT RAISE(ABORT, 'note refused')"
+               : backend() == Backend::Mariadb ? "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'note refused'"
+                                               : "RAISE EXCEPTION 'note refused'");
+  const std::string state = backend() == Backend::Sqlite     ? "HY000"
+                            : backend() == Backend::Mariadb ? "45000"
+                                                            : "P0001";
+  std::string xsd = "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\n"
+                    "<xsd:element name=\"order\"><xsd:complexType><xsd:sequence>\n";
+  std::string dtd = "<!ELEMENT order (";
+  std::string dtdElements;
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = i == 150 ? "note" : "e" + std::to_string(i);
+    xsd += "<xsd:element name=\"" + name + "\" type=\"xsd:string\"/>\n";
+    dtd += (i == 0 ? "" : ", ") + name;
+    dtdElements += "<!ELEMENT " + name + " (#PCDATA)>\n<!ATTLIST " + name + " a CDATA #IMPLIED>\n";
+  }
+  xsd += "</xsd:sequence></xsd:complexType></xsd:element>\n</xsd:schema>\n";
+  dtd += ")>\n" + dtdElements;
+  const Importer many[] = {{"xsdload", "in.xsd", xsd.c_str()}, {"dtdload", "in.dtd", dtd.c_str()}};
+  for (const Importer& imp : many) {
+    SCOPED_TRACE(imp.program);
+    repo().writeFile(imp.file, imp.content);
+    repo().writeParams("run.params", std::string("ROOTELEMENT=order\nINSERTATTRS=Y\n[FILELIST]\n") + imp.file + "\n");
+    setenv("MR_ROWS_PER_STATEMENT", "1", 1);
+    const RunResult alone = run(imp.program, {"run.params", "-v"}, {}, std::chrono::seconds(60));
+    unsetenv("MR_ROWS_PER_STATEMENT");
+    const RunResult r = run(imp.program, {"run.params", "-v"}, {}, std::chrono::seconds(60));
+    expectRolledBack(r);
+    EXPECT_NE(r.out.find("\nCreated Element e149 id "), std::string::npos) << r.out;
+    EXPECT_TRUE(hasLine(r.out, "*****Database error -1 during SQLExecute in routine createElement SQLSTATE " + state))
+        << r.out;
+    EXPECT_EQ(normalized(r.out), normalized(alone.out));
+    expectUnchanged();
+  }
+}
+
 MR_E2E_BOTH_BACKENDS(DbFaultsTest);
 
 // The server ends the import's own connection in the middle of the rows.

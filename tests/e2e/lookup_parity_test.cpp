@@ -1,7 +1,9 @@
 // Lookups answered from what the run holds give the rows, output and status
-// of lookups that ask the database name by name (MR_LOOKUPS_PER_NAME): the
-// benchmark inputs imported into an empty set, again into the filled set,
-// and a DTD whose names clash with theirs, on every database.
+// of lookups that ask the database name by name (MR_LOOKUPS_PER_NAME), and
+// rows sent many to a statement those of rows sent one by one
+// (MR_ROWS_PER_STATEMENT=1): the benchmark inputs imported into an empty
+// set, again into the filled set, and a DTD whose names clash with theirs,
+// on every database.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,12 +41,14 @@ struct Outcome {
   std::vector<std::string> rows;  // every table at the end
 };
 
-Outcome importAll(Repository& r, bool perName) {
+// With `setting` (an environment variable) set to 1 when given.
+Outcome importAll(Repository& r, const char* setting, int n = 40) {
   const std::string gen = std::string(MR_E2E_PYTHON) + " " + MR_BENCH_DIR;
   const std::string dir = "'" + r.dir() + "'";
-  EXPECT_EQ(std::system((gen + "/gen_xsd.py 40 " + dir + " >/dev/null").c_str()), 0);
-  EXPECT_EQ(std::system((gen + "/gen_dtd.py 40 " + dir + " >/dev/null").c_str()), 0);
-  if (perName) setenv("MR_LOOKUPS_PER_NAME", "1", 1);
+  const std::string size = " " + std::to_string(n) + " ";
+  EXPECT_EQ(std::system((gen + "/gen_xsd.py" + size + dir + " >/dev/null").c_str()), 0);
+  EXPECT_EQ(std::system((gen + "/gen_dtd.py" + size + dir + " >/dev/null").c_str()), 0);
+  if (setting != nullptr) setenv(setting, "1", 1);
   Outcome o;
   for (const Step& s : kSteps) {
     const bool xsd = std::string(s.params) == "xsd.params";
@@ -55,7 +59,7 @@ Outcome importAll(Repository& r, bool perName) {
     for (std::size_t at; (at = out.find(r.prefix())) != std::string::npos;) out.replace(at, r.prefix().size(), "<schema>.");
     o.runs.push_back(std::to_string(run.status) + "\n" + out);
   }
-  unsetenv("MR_LOOKUPS_PER_NAME");
+  if (setting != nullptr) unsetenv(setting);
   for (std::string sql : kTables) {
     for (std::size_t at; (at = sql.find('%')) != std::string::npos;) sql.replace(at, 1, r.prefix());
     std::string text;
@@ -73,8 +77,8 @@ class LookupParityTest : public E2eTest {};
 TEST_P(LookupParityTest, HeldNamesAnswerAsTheDatabaseDoes) {
   Repository perName(GetParam(), "LookupParityPerName");
   ASSERT_TRUE(perName.ok()) << perName.problem();
-  const Outcome expected = importAll(perName, true);
-  const Outcome held = importAll(repo(), false);
+  const Outcome expected = importAll(perName, "MR_LOOKUPS_PER_NAME");
+  const Outcome held = importAll(repo(), nullptr);
   ASSERT_EQ(held.runs.size(), expected.runs.size());
   for (std::size_t i = 0; i < held.runs.size(); ++i) {
     SCOPED_TRACE(kSteps[i].message);
@@ -85,6 +89,22 @@ TEST_P(LookupParityTest, HeldNamesAnswerAsTheDatabaseDoes) {
   // The second import reused rows instead of writing them again.
   EXPECT_NE(held.runs[1].find("found in database, reused"), std::string::npos);
   for (std::size_t i = 0; i < held.rows.size(); ++i) EXPECT_EQ(held.rows[i], expected.rows[i]) << kTables[i];
+}
+
+// Enough rows that every table fills statements of many rows and sends a
+// shorter one at its end.
+TEST_P(LookupParityTest, RowsSentManyToAStatementAreTheRowsSentOneByOne) {
+  Repository single(GetParam(), "RowParitySingle");
+  ASSERT_TRUE(single.ok()) << single.problem();
+  const Outcome expected = importAll(single, "MR_ROWS_PER_STATEMENT", 120);
+  const Outcome batched = importAll(repo(), nullptr, 120);
+  ASSERT_EQ(batched.runs.size(), expected.runs.size());
+  for (std::size_t i = 0; i < batched.runs.size(); ++i) {
+    SCOPED_TRACE(kSteps[i].message);
+    EXPECT_EQ(batched.runs[i].substr(0, 2), i < 2 ? "0\n" : "12");
+    EXPECT_EQ(batched.runs[i], expected.runs[i]);
+  }
+  for (std::size_t i = 0; i < batched.rows.size(); ++i) EXPECT_EQ(batched.rows[i], expected.rows[i]) << kTables[i];
 }
 
 MR_E2E_ALL_BACKENDS(LookupParityTest);
