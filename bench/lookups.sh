@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Statements and time of an import with the name lookups asked one by one
-# (MR_LOOKUPS_PER_NAME=1, as every run did before the set's names were held)
-# and with the names held, on SQLite, PostgreSQL and MariaDB on loopback.
+# Statements and time of an import in three modes, on SQLite, PostgreSQL and
+# MariaDB on loopback: "per-name" asks the database for every name and sends
+# each row by itself (MR_LOOKUPS_PER_NAME=1 MR_ROWS_PER_STATEMENT=1, as every
+# run did before the set's names were held), "held" holds the names and
+# sends each row by itself (MR_ROWS_PER_STATEMENT=1), "batched" is a run as
+# it is now, many rows to a statement.
 #
 # Usage: bench/lookups.sh
 # Prints one line per engine, program, N and mode: wall and CPU seconds, and
@@ -9,7 +12,10 @@
 # log; MariaDB: the growth of Questions; SQLite: none counted).
 # Environment: MR_BENCH_BUILD (default build-bench, built as bench/run.sh
 # builds it when a program is missing), BENCH_SIZES (default "2000 8000"),
-# BENCH_PROGRAMS (default "xsdload dtdload"), BENCH_SERVERS=no (SQLite only).
+# BENCH_PROGRAMS (default "xsdload dtdload"), BENCH_SERVERS=no (SQLite only),
+# BENCH_ENGINES (default every engine at hand), BENCH_MODES (default
+# "per-name held batched"), BENCH_REPEAT (rounds of each, default 1; the
+# fastest is shown).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -68,21 +74,23 @@ new_repo() {  # ENGINE DIR DB
 }
 
 # One import; prints "wall cpu statements".
-import() {  # ENGINE PROGRAM N MODE
-  local engine=$1 prog=$2 n=$3 mode=$4 dir=$work/$1-$2-$3-$4 params user=bench password=bench
+import() {  # ENGINE PROGRAM N MODE ROUND
+  local engine=$1 prog=$2 n=$3 mode=$4 dir=$work/$1-$2-$3-$4-$5 params user=bench password=bench
   params=$([[ $prog == xsdload ]] && echo xsd.params || echo dtd.params)
+  rm -rf "$dir"
   python3 "$root/bench/gen_${params%.params}.py" "$n" "$dir/input" BENCH DEMO
-  new_repo "$engine" "$dir/repo" "l_${prog}_${n}_${mode//-/_}"
+  new_repo "$engine" "$dir/repo" "l_${prog}_${n}_${mode//-/_}_$5"
   case $engine in
     postgresql) user=$MR_PG_USER password=$MR_PG_PASSWORD ;;
     mariadb) user=$MR_MARIADB_USER password=$MR_MARIADB_PASSWORD ;;
   esac
-  local before=0 after=0 t0 t1 setting=MR_HELD=1
-  [[ $mode == per-name ]] && setting=MR_LOOKUPS_PER_NAME=1
+  local before=0 after=0 t0 t1 settings=(MR_BATCHED=1)
+  [[ $mode == per-name ]] && settings=(MR_LOOKUPS_PER_NAME=1 MR_ROWS_PER_STATEMENT=1)
+  [[ $mode == held ]] && settings=(MR_ROWS_PER_STATEMENT=1)
   [[ $engine == postgresql ]] && before=$(pg_logged)
   [[ $engine == mariadb ]] && before=$(questions)
   t0=$(date +%s.%N)
-  (cd "$dir/input" && env "$setting" ODBCINI=$dir/repo/odbc.ini /usr/bin/time -f "%U %S" -o "$dir/time" \
+  (cd "$dir/input" && env "${settings[@]}" ODBCINI=$dir/repo/odbc.ini /usr/bin/time -f "%U %S" -o "$dir/time" \
      "$bin/$prog" "$params" "$user" "$password" > "$dir/out" </dev/null)
   t1=$(date +%s.%N)
   if grep -q "rolled back\|Database error" "$dir/out"; then
@@ -113,13 +121,22 @@ if [[ ${BENCH_SERVERS:-yes} != no ]]; then
   [[ -z $mariadb_state ]] || { source "$mariadb_state/mariadb.env"; engines+=(mariadb); }
 fi
 
-printf "%-10s %-8s %5s %-8s %8s %8s %10s\n" engine program N lookups wall_s cpu_s statements
+[[ -z ${BENCH_ENGINES:-} ]] || engines=(${BENCH_ENGINES})
+printf "%-10s %-8s %5s %-8s %8s %8s %10s\n" engine program N mode wall_s cpu_s statements
 for engine in "${engines[@]}"; do
   for prog in "${programs[@]}"; do
     for n in "${sizes[@]}"; do
-      for mode in per-name held; do
-        read -r wall cpu count < <(import "$engine" "$prog" "$n" "$mode")
-        [[ -n ${count:-} ]] || exit 1
+      for mode in ${BENCH_MODES:-per-name held batched}; do
+        best=
+        for ((round = 1; round <= ${BENCH_REPEAT:-1}; round++)); do
+          read -r w c k < <(import "$engine" "$prog" "$n" "$mode" "$round")
+          [[ -n ${k:-} ]] || exit 1
+          # The fastest round by CPU on SQLite, by wall time on a server.
+          key=$([[ $engine == sqlite ]] && echo "$c" || echo "$w")
+          if [[ -z $best ]] || python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) < float(sys.argv[2]) else 1)" "$key" "$best"; then
+            best=$key wall=$w cpu=$c count=$k
+          fi
+        done
         printf "%-10s %-8s %5s %-8s %8s %8s %10s\n" "$engine" "$prog" "$n" "$mode" "$wall" "$cpu" \
           "$([[ $engine == sqlite ]] && echo - || echo "$count")"
       done
