@@ -15,7 +15,8 @@
 # BENCH_PROGRAMS (default "xsdload dtdload"), BENCH_SERVERS=no (SQLite only),
 # BENCH_ENGINES (default every engine at hand), BENCH_MODES (default
 # "per-name held batched"), BENCH_REPEAT (rounds of each, default 1; the
-# fastest is shown).
+# fastest is shown), BENCH_DELAY (milliseconds each way: the servers are
+# reached through bench/delay_proxy.py with that delay).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -26,7 +27,10 @@ programs=(${BENCH_PROGRAMS:-xsdload dtdload})
 work=$(mktemp -d /tmp/mr-lookups.XXXXXX)
 pg_state=
 mariadb_state=
+proxies=()
 cleanup() {
+  local pid
+  for pid in "${proxies[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
   [[ -z $pg_state ]] || bash "$root/scripts/pg-stop.sh" "$pg_state" >/dev/null 2>&1 || true
   [[ -z $mariadb_state ]] || bash "$root/scripts/mariadb-stop.sh" "$mariadb_state" >/dev/null 2>&1 || true
   rm -rf "$work" ${pg_state:+"$pg_state"} ${mariadb_state:+"$mariadb_state"}
@@ -64,12 +68,12 @@ new_repo() {  # ENGINE DIR DB
       cat "$root/db/postgresql/repository.sql" "$root/db/seed.sql" | pg -d "$db" >/dev/null
       pg -d postgres -c "ALTER DATABASE $db SET log_statement = 'all'" >/dev/null
       printf '[BENCH]\nDriver=%s\nServername=%s\nPort=%s\nDatabase=%s\nProtocol=7.4-1\nCommLog=0\nDebug=0\n' \
-        "$(driver psqlodbca.so)" "$MR_PG_HOST" "$MR_PG_PORT" "$db" > "$dir/odbc.ini" ;;
+        "$(driver psqlodbca.so)" "$MR_PG_HOST" "${pg_port:-$MR_PG_PORT}" "$db" > "$dir/odbc.ini" ;;
     mariadb)
       maria -e "CREATE DATABASE $db"
       cat "$root/db/mariadb/repository.sql" "$root/db/seed.sql" | maria "$db" >/dev/null
       printf '[BENCH]\nDriver=%s\nServer=%s\nPort=%s\nDatabase=%s\nOption=2\n' \
-        "$(driver libmaodbc.so)" "$MR_MARIADB_HOST" "$MR_MARIADB_PORT" "$db" > "$dir/odbc.ini" ;;
+        "$(driver libmaodbc.so)" "$MR_MARIADB_HOST" "${mariadb_port:-$MR_MARIADB_PORT}" "$db" > "$dir/odbc.ini" ;;
   esac
 }
 
@@ -119,6 +123,26 @@ if [[ ${BENCH_SERVERS:-yes} != no ]]; then
   [[ -z $pg_state ]] || { source "$pg_state/pg.env"; engines+=(postgresql); }
   mariadb_state=$(start_server mariadb)
   [[ -z $mariadb_state ]] || { source "$mariadb_state/mariadb.env"; engines+=(mariadb); }
+fi
+
+pg_port=
+mariadb_port=
+if [[ -n ${BENCH_DELAY:-} ]]; then
+  # Started here, not in a subshell, so that cleanup finds them.
+  if [[ -n $pg_state ]]; then
+    python3 "$root/bench/delay_proxy.py" --delay "$BENCH_DELAY" --target-port "$MR_PG_PORT" > "$work/proxy-pg" 2>&1 &
+    proxies+=($!)
+  fi
+  if [[ -n $mariadb_state ]]; then
+    python3 "$root/bench/delay_proxy.py" --delay "$BENCH_DELAY" --target-port "$MR_MARIADB_PORT" > "$work/proxy-mariadb" 2>&1 &
+    proxies+=($!)
+  fi
+  for ((i = 0; i < 100; i++)); do
+    pg_port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/proxy-pg" 2>/dev/null)
+    mariadb_port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/proxy-mariadb" 2>/dev/null)
+    [[ (-n $pg_port || -z $pg_state) && (-n $mariadb_port || -z $mariadb_state) ]] && break
+    sleep 0.1
+  done
 fi
 
 [[ -z ${BENCH_ENGINES:-} ]] || engines=(${BENCH_ENGINES})

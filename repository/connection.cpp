@@ -18,6 +18,16 @@ void StatementCache::free() {
   stmt.reset();
 }
 
+void StatementCache::forget() {
+  for (auto& [text, statement] : prepared) statement->handle.forget();
+  if (failedPrepare) failedPrepare->handle.forget();
+  for (auto& [text, rows] : waiting) {
+    for (auto& [size, handle] : rows->bySize) handle->forget();
+  }
+  stmt.forget();
+  free();
+}
+
 void RepositoryContext::release() {
   statements.free();
   if (connection.connected) {
@@ -113,8 +123,14 @@ void finishTransaction(RepositoryContext& ctx) {
 }
 
 void closeConnection(RepositoryContext& ctx) {
-  ctx.statements.free();
+  // The statements go with the connection: freeing each first costs
+  // PostgreSQL's driver a round trip for every prepared statement.
   const SQLRETURN rc = SQLDisconnect(ctx.connection.dbc.get());
+  if (SQL_SUCCEEDED(rc)) {
+    ctx.statements.forget();
+  } else {
+    ctx.statements.free();
+  }
   ctx.connection.connected = false;
   reportConnError(ctx, rc, "SQLDisconnect", ctx.rs.rules.mainRoutine);
   ctx.connection.dbc.reset();

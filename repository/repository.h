@@ -139,6 +139,7 @@ struct WaitingRows {
   std::string rowText;   // the statement of one row
   std::string tuple;     // its VALUES list, "(?, ?, ...)"
   int markers = 0;       // per row
+  int most = 1;          // rows of a statement
   int rows = 0;          // waiting
   // What a failure is reported under when it cannot be replayed.
   const char* routine = "";
@@ -215,6 +216,8 @@ struct StatementCache {
   SQLHSTMT active() const { return current != nullptr ? current->handle.get() : stmt.get(); }
   // Frees every statement handle.
   void free();
+  // Forgets every statement handle, after a disconnect freed them.
+  void forget();
 };
 
 // What one attempt reads and writes: a retry replaces it whole
@@ -369,8 +372,10 @@ void sendWaitingRows(RepositoryContext& ctx);
 // nothing, for any other end of an attempt.
 bool replayRowByRow(RepositoryContext& ctx);
 // The rows per statement that MR_ROWS_PER_STATEMENT asks for (1 to 1000),
-// or the default.
-int rowsPerStatementSetting();
+// or the default of the connection's engine: 100 in process (SQLite), where
+// a longer statement gains nothing, and 1000 on a server, where each
+// statement costs a round trip.
+int rowsPerStatementSetting(SQLHDBC dbc);
 // The routine name follows the rules; the argument is not used.
 inline void endTransaction(RepositoryContext& ctx, const char* /*mainName*/) { endTransaction(ctx); }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "odbc/dbms.h"
 #include "repository.h"
 #include "statement.h"
 
@@ -15,8 +16,12 @@ namespace repo {
 
 namespace {
 
-constexpr int kDefaultRowsPerStatement = 100;
+constexpr int kRowsPerStatementInProcess = 100;
+constexpr int kRowsPerStatementOnAServer = 1000;
 constexpr int kMostRowsPerStatement = 1000;
+// Markers of one statement at most: PostgreSQL's client library refuses a
+// description of more than about 7,500 parameters.
+constexpr int kMostMarkers = 7000;
 
 // The table's waiting rows, made at the first row of `text`.
 WaitingRows& waitingRowsOf(RepositoryContext& ctx, const std::string& text) {
@@ -29,7 +34,8 @@ WaitingRows& waitingRowsOf(RepositoryContext& ctx, const std::string& text) {
   const std::size_t values = text.rfind(" VALUES (");
   w.tuple = values == std::string::npos ? std::string() : text.substr(values + 8);
   w.markers = static_cast<int>(std::count(w.tuple.begin(), w.tuple.end(), '?'));
-  w.values.resize(static_cast<std::size_t>(ctx.connection.rowsPerStatement * w.markers));
+  w.most = std::max(1, std::min(ctx.connection.rowsPerStatement, kMostMarkers / std::max(1, w.markers)));
+  w.values.resize(static_cast<std::size_t>(w.most * w.markers));
   s.waitingOrder.push_back(&w);
   return w;
 }
@@ -43,50 +49,72 @@ void failWaiting(RepositoryContext& ctx) {
   ctx.statements.waitingRows = 0;
 }
 
-struct Statement {
-  SQLHSTMT handle = SQL_NULL_HSTMT;  // null when none could be had
-  SQLRETURN rc = SQL_SUCCESS;        // of the prepare and binds
-};
-
-// The statement of `rows` rows of `w`, prepared with every marker bound to
-// its value. One the driver refused is kept in `refused` for its
-// diagnostics.
-Statement statementOf(RepositoryContext& ctx, WaitingRows& w, int rows, std::unique_ptr<OdbcHandle>& refused) {
-  std::unique_ptr<OdbcHandle>& handle = w.bySize[rows];
-  if (handle) return {handle->get(), SQL_SUCCESS};
-  auto made = std::make_unique<OdbcHandle>(SQL_HANDLE_STMT);
-  if (SQLAllocHandle(SQL_HANDLE_STMT, ctx.connection.dbc.get(), made->out()) != SQL_SUCCESS) return {};
-  std::string text = w.rowText;
-  text.reserve(text.size() + static_cast<std::size_t>(rows - 1) * (w.tuple.size() + 2));
-  for (int r = 1; r < rows; ++r) text.append(", ").append(w.tuple);
-  SQLRETURN rc = SQLPrepare(made->get(), detail::sqlText(text), SQL_NTS);
-  for (int i = 0; i < rows * w.markers && rc == SQL_SUCCESS; ++i) {
+// Binds every marker of a statement of `rows` rows to the values of `w`,
+// the last first: a driver that grows its table of bindings to the marker
+// bound then grows it once, not once a marker.
+SQLRETURN bindRows(SQLHSTMT stmt, WaitingRows& w, int rows) {
+  SQLRETURN rc = SQL_SUCCESS;
+  for (int i = rows * w.markers - 1; i >= 0 && rc == SQL_SUCCESS; --i) {
     PreparedStatement::Param& p = w.values[static_cast<std::size_t>(i)];
     const auto number = static_cast<SQLUSMALLINT>(i + 1);
     rc = SQL_ERROR;
     switch (p.kind) {
       case 'i':
-        rc = SQLBindParameter(made->get(), number, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &p.intValue,
+        rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &p.intValue,
                               sizeof p.intValue, nullptr);
         break;
       case 's':
-        rc = SQLBindParameter(made->get(), number, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0,
+        rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0,
                               &p.shortValue, sizeof p.shortValue, nullptr);
         break;
       case 't':
         p.indicator = SQL_NTS;
-        rc = SQLBindParameter(made->get(), number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, kMaxParamChars, 0, p.text,
+        rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, kMaxParamChars, 0, p.text,
                               sizeof p.text, &p.indicator);
         break;
       default: break;
     }
   }
-  if (rc != SQL_SUCCESS) {
-    refused = std::move(made);
-    return {refused->get(), rc};
+  return rc;
+}
+
+std::string textOf(const WaitingRows& w, int rows) {
+  std::string text = w.rowText;
+  text.reserve(text.size() + static_cast<std::size_t>(rows - 1) * (w.tuple.size() + 2));
+  for (int r = 1; r < rows; ++r) text.append(", ").append(w.tuple);
+  return text;
+}
+
+// Sends `rows` rows of `w`: a full statement is prepared once and bound
+// once, as it comes again and again; a shorter one (the rest of a table)
+// is executed directly on a handle of its own, so that no prepared
+// statement is left for the server to keep. The handle that failed is left
+// in `failed` for its diagnostics.
+SQLRETURN execute(RepositoryContext& ctx, WaitingRows& w, int rows, std::unique_ptr<OdbcHandle>& failed) {
+  const bool full = rows == w.most;
+  std::unique_ptr<OdbcHandle> own;
+  std::unique_ptr<OdbcHandle>& handle = full ? w.bySize[rows] : own;
+  std::string text;
+  SQLRETURN rc = SQL_SUCCESS;
+  if (!handle) {
+    handle = std::make_unique<OdbcHandle>(SQL_HANDLE_STMT);
+    if (SQLAllocHandle(SQL_HANDLE_STMT, ctx.connection.dbc.get(), handle->out()) != SQL_SUCCESS) {
+      handle.reset();
+      return SQL_ERROR;
+    }
+    text = textOf(w, rows);
+    if (full) rc = SQLPrepare(handle->get(), detail::sqlText(text), SQL_NTS);
+    if (rc == SQL_SUCCESS) rc = bindRows(handle->get(), w, rows);
   }
-  handle = std::move(made);
-  return {handle->get(), SQL_SUCCESS};
+  if (rc == SQL_SUCCESS) {
+    rc = full ? SQLExecute(handle->get()) : SQLExecDirect(handle->get(), detail::sqlText(text), SQL_NTS);
+  }
+  if (rc == SQL_SUCCESS) {
+    SQLFreeStmt(handle->get(), SQL_CLOSE);
+  } else {
+    failed = std::move(handle);
+  }
+  return rc;
 }
 
 // A failure that is not the rows' own is reported at once, under the rows'
@@ -111,23 +139,20 @@ bool sendRows(RepositoryContext& ctx, WaitingRows& w) {
   const int rows = w.rows;
   if (rows == 0) return true;
   if (ctx.attempt.waitingRowsFailed) return false;
-  std::unique_ptr<OdbcHandle> refused;
-  const Statement stmt = statementOf(ctx, w, rows, refused);
-  SQLRETURN rc = stmt.handle == SQL_NULL_HSTMT ? SQL_ERROR : stmt.rc;
-  if (rc == SQL_SUCCESS) rc = SQLExecute(stmt.handle);
+  std::unique_ptr<OdbcHandle> failed;
+  const SQLRETURN rc = execute(ctx, w, rows, failed);
   w.rows = 0;
   ctx.statements.waitingRows -= rows;
   if (rc != SQL_SUCCESS) {
-    if (!reportedAsItComes(ctx, stmt.handle)) {
+    const SQLHSTMT stmt = failed ? failed->get() : SQL_NULL_HSTMT;
+    if (!reportedAsItComes(ctx, stmt)) {
       failWaiting(ctx);
       return false;
     }
     ctx.rs.con.release();
-    reportDbError(ctx, rc, SQL_HANDLE_STMT, stmt.handle, w.execOperation, w.routine);
-    if (stmt.handle != SQL_NULL_HSTMT) SQLFreeStmt(stmt.handle, SQL_CLOSE);
+    reportDbError(ctx, rc, SQL_HANDLE_STMT, stmt, w.execOperation, w.routine);
     return false;
   }
-  SQLFreeStmt(stmt.handle, SQL_CLOSE);
   if (ctx.statements.waitingRows == 0) ctx.rs.con.release();
   return true;
 }
@@ -152,7 +177,7 @@ void addWaitingRow(RepositoryContext& ctx, WaitingRows& rows, const char* execOp
   if (s.waitingRows == 0) ctx.rs.con.hold();
   ++rows.rows;
   ++s.waitingRows;
-  if (rows.rows == ctx.connection.rowsPerStatement) sendRows(ctx, rows);
+  if (rows.rows == rows.most) sendRows(ctx, rows);
 }
 
 bool sendWaiting(RepositoryContext& ctx) {
@@ -191,13 +216,14 @@ bool replayRowByRow(RepositoryContext& ctx) {
   return true;
 }
 
-int rowsPerStatementSetting() {
+int rowsPerStatementSetting(SQLHDBC dbc) {
   const char* text = std::getenv("MR_ROWS_PER_STATEMENT");
-  if (text == nullptr || *text == '\0') return kDefaultRowsPerStatement;
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (*end != '\0' || value < 1 || value > kMostRowsPerStatement) return kDefaultRowsPerStatement;
-  return static_cast<int>(value);
+  if (text != nullptr && *text != '\0') {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end == '\0' && value >= 1 && value <= kMostRowsPerStatement) return static_cast<int>(value);
+  }
+  return odbc::isSqlite(dbc) ? kRowsPerStatementInProcess : kRowsPerStatementOnAServer;
 }
 
 }  // namespace repo

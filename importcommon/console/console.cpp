@@ -50,14 +50,29 @@ void Console::write(const char* text, std::size_t length) {
   if (skipped > 0) {
     skip_ -= skipped;
     skippedHash_ = hashed(skippedHash_, text, skipped);
-    if (skip_ == 0 && skippedHash_ != expectedHash_) {
-      static const char kDiffer[] =
-          "***** The import was run again after a database error and its messages differ from the first run's: "
-          "the database changed in between\n";
-      std::fwrite(kDiffer, 1, sizeof kDiffer - 1, out_);
+    leftOut_.append(text, skipped);
+    if (skip_ == 0) {
+      if (skippedHash_ != expectedHash_) showLeftOut();
+      leftOut_ = std::string();
     }
   }
   if (skipped < length) std::fwrite(text + skipped, 1, length - skipped, out_);
+  if (flushEach_) std::fflush(out_);
+}
+
+void Console::showLeftOut() {
+  static const char kDiffer[] =
+      "***** The import was run again after a database error, and its messages differ from those above; "
+      "they follow whole\n";
+  std::fwrite(kDiffer, 1, sizeof kDiffer - 1, out_);
+  std::fwrite(leftOut_.data(), 1, leftOut_.size(), out_);
+}
+
+void Console::finishRepeat() {
+  if (skip_ == 0) return;
+  skip_ = 0;
+  showLeftOut();
+  leftOut_ = std::string();
   if (flushEach_) std::fflush(out_);
 }
 

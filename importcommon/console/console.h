@@ -28,18 +28,21 @@ class Console {
   // what was kept, takeBack() forgets it and mutes every message after it
   // until repeatSection(), which starts the section again: the repeated
   // work's messages are left out as far as the section was written before.
-  // Should they differ from those (the database changed in between), a line
-  // says so where the leaving out ends.
+  // Should they differ from those, or end sooner (finishRepeat), a line says
+  // so and the repeated work's messages follow whole.
   void startSection();
   void hold() { holding_ = true; }
   void release();
   void takeBack();
   // With `leaveOut` false the muting ends and nothing is left out.
   void repeatSection(bool leaveOut = true);
+  // The end of the repeated work.
+  void finishRepeat();
   bool holding() const { return holding_; }
 
  private:
   void write(const char* text, std::size_t length);
+  void showLeftOut();
 
   std::FILE* out_;
   bool flushEach_;
@@ -51,6 +54,7 @@ class Console {
   std::size_t skip_ = 0;  // bytes still to leave out
   std::uint64_t skippedHash_ = 0;
   std::uint64_t expectedHash_ = 0;
+  std::string leftOut_;  // the repeated work's messages left out so far
 };
 
 }  // namespace console

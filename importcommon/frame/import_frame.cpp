@@ -158,12 +158,13 @@ int runImport(ImportSteps& steps, RunState& rs, repo::RepositoryContext& ctx, in
 
   // The import's rows go many to a statement; the layer itself writes each
   // row at its call.
-  ctx.connection.rowsPerStatement = repo::rowsPerStatementSetting();
+  ctx.connection.rowsPerStatement = repo::rowsPerStatementSetting(ctx.connection.dbc.get());
   // Every attempt of the import starts from the state of this point.
   const RunState beforeImport = rs;
   con.startSection();
   ImportAttempt attempt = steps.importMessage();
   repo::sendWaitingRows(ctx);
+  con.finishRepeat();
   for (int retry = 0;;) {
     // A replay row by row shows the failing row's messages as they always
     // were; it is not a retry.
@@ -178,6 +179,7 @@ int runImport(ImportSteps& steps, RunState& rs, repo::RepositoryContext& ctx, in
     if (const int rc = steps.startOver(); rc != 0) return rc;
     attempt = steps.importMessage();
     repo::sendWaitingRows(ctx);
+    con.finishRepeat();
   }
   if (attempt.transactionEnded) {
     repo::closeConnection(ctx);

@@ -2,15 +2,28 @@
 #include "odbc/dbms.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace odbc {
 
-bool isMariadb(SQLHDBC dbc) {
+namespace {
+
+// Whether SQL_DBMS_NAME holds any of `names`.
+bool dbmsNamed(SQLHDBC dbc, std::initializer_list<const char*> names) {
   char dbms[64] = {};
   SQLSMALLINT length = 0;
   if (SQLGetInfo(dbc, SQL_DBMS_NAME, dbms, sizeof dbms, &length) != SQL_SUCCESS) return false;
-  return std::strstr(dbms, "MariaDB") != nullptr || std::strstr(dbms, "MySQL") != nullptr;
+  for (const char* name : names) {
+    if (std::strstr(dbms, name) != nullptr) return true;
+  }
+  return false;
 }
+
+}  // namespace
+
+bool isMariadb(SQLHDBC dbc) { return dbmsNamed(dbc, {"MariaDB", "MySQL"}); }
+
+bool isSqlite(SQLHDBC dbc) { return dbmsNamed(dbc, {"SQLite"}); }
 
 // NOTE: MariaDB's InnoDB at its default REPEATABLE READ keeps the locks of
 // every row, and of the gaps between rows, that a locking statement reads on

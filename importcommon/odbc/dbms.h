@@ -9,6 +9,8 @@ namespace odbc {
 
 // True when the server names itself MariaDB (or MySQL) in SQL_DBMS_NAME.
 bool isMariadb(SQLHDBC dbc);
+// True when the driver names its engine SQLite, which runs in the process.
+bool isSqlite(SQLHDBC dbc);
 
 // On MariaDB sets READ COMMITTED and returns the call's code; elsewhere
 // SQL_SUCCESS with nothing done. The caller reports the code.

@@ -28,6 +28,9 @@ class OdbcHandle {
   ~OdbcHandle() { reset(); }
 
   SQLHANDLE get() const { return handle_; }
+  // Forgets the handle without freeing it: for statements that a successful
+  // disconnect has freed with their connection.
+  void forget() { handle_ = SQL_NULL_HANDLE; }
   SQLHANDLE* out() { return &handle_; }
   void reset() {
     if (handle_ == SQL_NULL_HANDLE) return;
