@@ -25,6 +25,10 @@ bin=$build/bin
 sizes=(${BENCH_SIZES:-2000 8000})
 programs=(${BENCH_PROGRAMS:-xsdload dtdload})
 work=$(mktemp -d /tmp/mr-lookups.XXXXXX)
+# No system driver registrations: Debian's turns psqlODBC's log on process-
+# wide (README); the data sources name their drivers by file.
+: > "$work/odbcinst.ini"
+export ODBCSYSINI=$work
 pg_state=
 mariadb_state=
 proxies=()

@@ -124,12 +124,15 @@ void finishTransaction(RepositoryContext& ctx) {
 
 void closeConnection(RepositoryContext& ctx) {
   // The statements go with the connection: freeing each first costs
-  // PostgreSQL's driver a round trip for every prepared statement.
-  const SQLRETURN rc = SQLDisconnect(ctx.connection.dbc.get());
+  // PostgreSQL's driver a round trip for every prepared statement. A driver
+  // that will not disconnect with statements open (SQLite's) has them freed
+  // and is asked again; only that answer is reported.
+  SQLRETURN rc = SQLDisconnect(ctx.connection.dbc.get());
   if (SQL_SUCCEEDED(rc)) {
     ctx.statements.forget();
   } else {
     ctx.statements.free();
+    rc = SQLDisconnect(ctx.connection.dbc.get());
   }
   ctx.connection.connected = false;
   reportConnError(ctx, rc, "SQLDisconnect", ctx.rs.rules.mainRoutine);
