@@ -1,13 +1,17 @@
 // The floor of an import's database work: reads back every row that one
 // import wrote into a scratch repository, then writes exactly those rows into
 // a fresh repository through the same ODBC driver, each statement text
-// prepared once and executed in a loop, in one transaction, with one name
-// lookup before each element and (optionally) each type insert, as the
-// importers do. Prints the wall and CPU seconds of the write side (connect to
-// disconnect); the CPU time holds the whole work of an in-process driver.
+// prepared once and executed in a loop, in one transaction, with the name
+// lookups before each element and (optionally) each type insert, as the
+// importers do: one statement per name, or the set's names read once
+// (--lookups held). The rows of each statement text go one to a statement or
+// many (--rows-per-statement), waiting as the importers' rows wait. Prints
+// the wall and CPU seconds of the write side (connect to disconnect); the
+// CPU time holds the whole work of an in-process driver.
 //
 // Usage: bench_floor SRC_DSN SRC_USER SRC_PW DST_DSN DST_USER DST_PW MESSAGESET
 //                    [--schema S] [--type-lookups yes|no] [--members at-end|after-element]
+//                    [--rows-per-statement N] [--lookups per-name|held]
 //                    [--lines-from IMPORT_OUTPUT --lines-to FILE]
 #include <sql.h>
 #include <sqlext.h>
@@ -72,6 +76,40 @@ struct Connection {
   }
 };
 
+// Statements the write side ran, for the summary line.
+long statementsRun = 0;
+
+// One marker's value, in buffers bound once that stay where they are.
+struct Slot {
+  SQLINTEGER i = 0;
+  SQLSMALLINT s = 0;
+  char text[512] = {};
+  SQLLEN ind = SQL_NTS;
+};
+
+void putText(Slot& p, const std::string& v) {
+  const std::size_t len = std::min(v.size(), sizeof p.text - 1);
+  std::memcpy(p.text, v.data(), len);
+  p.text[len] = '\0';
+}
+
+// Binds marker `n` of `stmt` to `p` as a value of `kind` ('i', 's' or 't').
+void bindSlot(SQLHSTMT stmt, std::size_t n, char kind, Slot& p) {
+  const auto number = static_cast<SQLUSMALLINT>(n);
+  SQLRETURN rc = SQL_ERROR;
+  if (kind == 'i') {
+    rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &p.i, sizeof(SQLINTEGER),
+                          nullptr);
+  } else if (kind == 's') {
+    rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0, &p.s, sizeof(SQLSMALLINT),
+                          nullptr);
+  } else {
+    p.ind = SQL_NTS;
+    rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, 254, 0, p.text, sizeof p.text, &p.ind);
+  }
+  check(rc, SQL_HANDLE_STMT, stmt, "SQLBindParameter");
+}
+
 // One statement prepared once; parameters bound once to buffers it owns.
 class Prepared {
  public:
@@ -83,33 +121,15 @@ class Prepared {
   Prepared& operator=(const Prepared&) = delete;
   ~Prepared() { SQLFreeHandle(SQL_HANDLE_STMT, stmt_); }
 
-  void bindInt(int n) {
-    check(SQLBindParameter(stmt_, static_cast<SQLUSMALLINT>(n), SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
-                           &slot(n).i, sizeof(SQLINTEGER), nullptr),
-          SQL_HANDLE_STMT, stmt_, "SQLBindParameter");
-  }
-  void bindShort(int n) {
-    check(SQLBindParameter(stmt_, static_cast<SQLUSMALLINT>(n), SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0,
-                           &slot(n).s, sizeof(SQLSMALLINT), nullptr),
-          SQL_HANDLE_STMT, stmt_, "SQLBindParameter");
-  }
-  void bindText(int n) {
-    Slot& p = slot(n);
-    p.ind = SQL_NTS;
-    check(SQLBindParameter(stmt_, static_cast<SQLUSMALLINT>(n), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, 254, 0,
-                           p.text, sizeof p.text, &p.ind),
-          SQL_HANDLE_STMT, stmt_, "SQLBindParameter");
-  }
+  void bindInt(int n) { bindSlot(stmt_, static_cast<std::size_t>(n), 'i', slot(n)); }
+  void bindShort(int n) { bindSlot(stmt_, static_cast<std::size_t>(n), 's', slot(n)); }
+  void bindText(int n) { bindSlot(stmt_, static_cast<std::size_t>(n), 't', slot(n)); }
   void setInt(int n, long v) { slot(n).i = static_cast<SQLINTEGER>(v); }
   void setShort(int n, long v) { slot(n).s = static_cast<SQLSMALLINT>(v); }
-  void setText(int n, const std::string& v) {
-    Slot& p = slot(n);
-    const std::size_t len = std::min(v.size(), sizeof p.text - 1);
-    std::memcpy(p.text, v.data(), len);
-    p.text[len] = '\0';
-  }
+  void setText(int n, const std::string& v) { putText(slot(n), v); }
   // Executes; returns true when a row came back (fetched, then closed).
   bool run(bool fetch = false) {
+    ++statementsRun;
     SQLRETURN rc = SQLExecute(stmt_);
     if (rc == SQL_NO_DATA && !fetch) rc = SQL_SUCCESS;  // an update that touched no row
     check(rc, SQL_HANDLE_STMT, stmt_, text_.c_str());
@@ -129,17 +149,157 @@ class Prepared {
   }
 
  private:
-  struct Slot {
-    SQLINTEGER i = 0;
-    SQLSMALLINT s = 0;
-    char text[512] = {};
-    SQLLEN ind = SQL_NTS;
-  };
   Slot& slot(int n) { return slots_.at(static_cast<std::size_t>(n - 1)); }
 
   std::string text_;
   SQLHSTMT stmt_ = SQL_NULL_HANDLE;
   std::vector<Slot> slots_;
+};
+
+class RowStatement;
+
+// The statements with rows waiting, in the order of their first row. Every
+// other statement sends them all first, and so does the end, as in the
+// importers: whatever it reads or changes finds the rows written before it.
+class Waiting {
+ public:
+  explicit Waiting(int rowsPerStatement) : rowsPerStatement_(rowsPerStatement) {}
+  int rowsPerStatement() const { return rowsPerStatement_; }
+  void add(RowStatement* s) { order_.push_back(s); }
+  void sendAll();
+
+ private:
+  int rowsPerStatement_;
+  std::vector<RowStatement*> order_;
+};
+
+// The rows of one one-row INSERT text, sent many to a statement: the text
+// with its VALUES tuple repeated, a statement for each row count prepared
+// once, its markers bound once to slots that do not move (row r's value n
+// in slot r * markers + n - 1). With one row to a statement each row runs by
+// itself on the one-row statement, exactly as before.
+class RowStatement {
+ public:
+  RowStatement(SQLHDBC dbc, std::string text, std::size_t params, Waiting& waiting)
+      : dbc_(dbc), waiting_(waiting), markers_(params),
+        perStatement_(static_cast<std::size_t>(waiting.rowsPerStatement())) {
+    if (perStatement_ == 1) {
+      single_ = std::make_unique<Prepared>(dbc, std::move(text), params);
+      return;
+    }
+    tuple_ = text.substr(text.rfind(" VALUES (") + 8);
+    text_ = std::move(text);
+    kinds_.resize(params);
+    slots_.resize(perStatement_ * params);
+    bySize_.resize(perStatement_ + 1, SQL_NULL_HANDLE);
+  }
+  RowStatement(const RowStatement&) = delete;
+  RowStatement& operator=(const RowStatement&) = delete;
+  ~RowStatement() {
+    for (SQLHSTMT h : bySize_) {
+      if (h != SQL_NULL_HANDLE) SQLFreeHandle(SQL_HANDLE_STMT, h);
+    }
+  }
+
+  void bindInt(int n) { single_ ? single_->bindInt(n) : kind(n, 'i'); }
+  void bindShort(int n) { single_ ? single_->bindShort(n) : kind(n, 's'); }
+  void bindText(int n) { single_ ? single_->bindText(n) : kind(n, 't'); }
+  void setInt(int n, long v) { single_ ? single_->setInt(n, v) : void(slot(n).i = static_cast<SQLINTEGER>(v)); }
+  void setShort(int n, long v) { single_ ? single_->setShort(n, v) : void(slot(n).s = static_cast<SQLSMALLINT>(v)); }
+  void setText(int n, const std::string& v) { single_ ? single_->setText(n, v) : putText(slot(n), v); }
+  // Value n of every row, for a value that never changes.
+  void setFixed(int n, const std::string& v) {
+    if (single_) return single_->setText(n, v);
+    for (std::size_t r = 0; r < perStatement_; ++r) putText(slots_[r * markers_ + static_cast<std::size_t>(n - 1)], v);
+  }
+  // The row set so far: executed, or waiting until its statement is full.
+  void run() {
+    if (single_) {
+      single_->run();
+      return;
+    }
+    if (!listed_) waiting_.add(this), listed_ = true;
+    if (++rows_ == perStatement_) send();
+  }
+  void send() {
+    if (rows_ == 0) return;
+    const SQLHSTMT stmt = statementOf(rows_);
+    ++statementsRun;
+    check(SQLExecute(stmt), SQL_HANDLE_STMT, stmt, text_.c_str());
+    check(SQLFreeStmt(stmt, SQL_CLOSE), SQL_HANDLE_STMT, stmt, "SQLFreeStmt");
+    rows_ = 0;
+  }
+
+ private:
+  void kind(int n, char k) { kinds_.at(static_cast<std::size_t>(n - 1)) = k; }
+  Slot& slot(int n) { return slots_[rows_ * markers_ + static_cast<std::size_t>(n - 1)]; }
+
+  SQLHSTMT statementOf(std::size_t rows) {
+    SQLHSTMT& stmt = bySize_[rows];
+    if (stmt != SQL_NULL_HANDLE) return stmt;
+    std::string text = text_;
+    text.reserve(text.size() + (rows - 1) * (tuple_.size() + 2));
+    for (std::size_t r = 1; r < rows; ++r) text.append(", ").append(tuple_);
+    check(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt), SQL_HANDLE_DBC, dbc_, "SQLAllocHandle stmt");
+    check(SQLPrepare(stmt, sqlText(text), SQL_NTS), SQL_HANDLE_STMT, stmt, text_.c_str());
+    for (std::size_t i = 0; i < rows * markers_; ++i) bindSlot(stmt, i + 1, kinds_[i % markers_], slots_[i]);
+    return stmt;
+  }
+
+  SQLHDBC dbc_;
+  Waiting& waiting_;
+  std::size_t markers_;
+  std::size_t perStatement_;
+  std::unique_ptr<Prepared> single_;
+  std::string text_, tuple_;  // the one-row text and its "(...)" after VALUES
+  std::vector<char> kinds_;
+  std::vector<Slot> slots_;
+  std::vector<SQLHSTMT> bySize_;  // by row count; null until first needed
+  std::size_t rows_ = 0;
+  bool listed_ = false;
+};
+
+void Waiting::sendAll() {
+  for (RowStatement* s : order_) s->send();
+}
+
+// A table's names in the set, read once at the first lookup and then kept
+// up with every row written: what the importers hold instead of asking.
+struct HeldNames {
+  bool read = false;
+  std::unordered_map<std::string, long> ids;
+
+  // Reads `sql` (ID_VALUE, two numbers, NAME) as the importers do.
+  void readOnce(SQLHDBC dbc, std::string sql) {
+    read = true;
+    SQLHSTMT st = SQL_NULL_HANDLE;
+    check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st), SQL_HANDLE_DBC, dbc, "SQLAllocHandle");
+    ++statementsRun;
+    check(SQLExecDirect(st, sqlText(sql), SQL_NTS), SQL_HANDLE_STMT, st, sql.c_str());
+    SQLINTEGER values[3] = {};
+    SQLLEN valueInd[3] = {};
+    char name[256] = {};
+    SQLLEN nameInd = 0;
+    for (SQLUSMALLINT c = 0; c < 3; ++c) {
+      check(SQLBindCol(st, c + 1, SQL_C_SLONG, &values[c], sizeof values[c], &valueInd[c]), SQL_HANDLE_STMT, st,
+            "SQLBindCol");
+    }
+    check(SQLBindCol(st, 4, SQL_C_CHAR, name, sizeof name, &nameInd), SQL_HANDLE_STMT, st, "SQLBindCol");
+    for (;;) {
+      const SQLRETURN rc = SQLFetch(st);
+      if (rc == SQL_NO_DATA) break;
+      check(rc, SQL_HANDLE_STMT, st, "SQLFetch");
+      if (nameInd == SQL_NULL_DATA) continue;
+      std::string n(name);
+      while (!n.empty() && n.back() == ' ') n.pop_back();
+      ids.emplace(std::move(n), values[0]);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+  }
+  void note(const std::string& name, long id) {
+    if (read) ids.emplace(name, id);
+  }
+  bool has(const std::string& name) const { return ids.find(name) != ids.end(); }
 };
 
 // A row read back as text columns, in the order of the SELECT.
@@ -148,6 +308,7 @@ using Row = std::vector<std::string>;
 std::vector<Row> readRows(SQLHDBC dbc, std::string sql, std::size_t columns) {
   SQLHSTMT st = SQL_NULL_HANDLE;
   check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st), SQL_HANDLE_DBC, dbc, "SQLAllocHandle");
+  ++statementsRun;
   check(SQLExecDirect(st, sqlText(sql), SQL_NTS), SQL_HANDLE_STMT, st, sql.c_str());
   std::vector<Row> rows;
   for (;;) {
@@ -292,10 +453,6 @@ Source readSource(SQLHDBC dbc, const std::string& prefix, const std::string& set
   return s;
 }
 
-void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, const odbc::NameColumns& names, bool typeLookups,
-               bool membersAfterElement, const std::string& nextIdText, ConsoleReplay& console, long& rows,
-               long& lookups);
-
 // The repository written and how.
 struct Target {
   const char* dsn;
@@ -305,13 +462,24 @@ struct Target {
   std::string set;
   bool typeLookups;
   bool membersAfterElement;
+  int rowsPerStatement;
+  bool heldLookups;
 };
+
+struct Counts {
+  long rows = 0;
+  long lookups = 0;
+  long found = 0;  // lookups that found their name
+};
+
+void writeRows(SQLHDBC dbc, const Source& s, const Target& t, const odbc::NameColumns& names,
+               const std::string& nextIdText, ConsoleReplay& console, Counts& counts);
 
 // Everything the clock measures, from connect to disconnect; a function of
 // its own so that an instruction count can be limited to it
 // (bench/instructions.sh). False when the target's message set differs.
-[[gnu::noinline]] bool timedWork(const Target& t, const Source& s, ConsoleReplay& console, long& rows,
-                                 long& lookups) {
+[[gnu::noinline]] bool timedWork(const Target& t, const Source& s, ConsoleReplay& console, Counts& counts) {
+  statementsRun = 0;
   Connection dst;
   dst.open(t.dsn, t.user, t.password);
 
@@ -327,7 +495,7 @@ struct Target {
 
   // The importers' name rule, so that the floor looks rows up as they do.
   const odbc::NameColumns names = odbc::findNameColumns(dst.dbc, t.prefix);
-  writeRows(dst.dbc, s, t.prefix, names, t.typeLookups, t.membersAfterElement, key[0][1], console, rows, lookups);
+  writeRows(dst.dbc, s, t, names, key[0][1], console, counts);
   dst.close(true);
   console.finish();
   return true;
@@ -340,12 +508,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: bench_floor SRC_DSN SRC_USER SRC_PW DST_DSN DST_USER DST_PW MESSAGESET "
                  "[--schema S] [--type-lookups yes|no] [--members at-end|after-element] "
+                 "[--rows-per-statement N] [--lookups per-name|held] "
                  "[--lines-from IMPORT_OUTPUT --lines-to FILE]\n");
     return 2;
   }
   std::string prefix;
   bool typeLookups = true;
   bool membersAfterElement = false;
+  int rowsPerStatement = 1;
+  bool heldLookups = false;
   const char* linesFrom = nullptr;
   const char* linesTo = nullptr;
   for (int i = 8; i + 1 < argc; i += 2) {
@@ -356,6 +527,21 @@ int main(int argc, char** argv) {
       typeLookups = std::strcmp(argv[i + 1], "no") != 0;
     } else if (std::strcmp(argv[i], "--members") == 0) {
       membersAfterElement = std::strcmp(argv[i + 1], "after-element") == 0;
+    } else if (std::strcmp(argv[i], "--rows-per-statement") == 0) {
+      // The importers' range (MR_ROWS_PER_STATEMENT).
+      char* end = nullptr;
+      const long n = std::strtol(argv[i + 1], &end, 10);
+      if (*end != '\0' || n < 1 || n > 1000) {
+        std::fprintf(stderr, "bench_floor: --rows-per-statement takes 1 to 1000, not %s\n", argv[i + 1]);
+        return 2;
+      }
+      rowsPerStatement = static_cast<int>(n);
+    } else if (std::strcmp(argv[i], "--lookups") == 0) {
+      if (std::strcmp(argv[i + 1], "held") != 0 && std::strcmp(argv[i + 1], "per-name") != 0) {
+        std::fprintf(stderr, "bench_floor: --lookups takes per-name or held, not %s\n", argv[i + 1]);
+        return 2;
+      }
+      heldLookups = std::strcmp(argv[i + 1], "held") == 0;
     } else if (std::strcmp(argv[i], "--lines-from") == 0) {
       linesFrom = argv[i + 1];
     } else if (std::strcmp(argv[i], "--lines-to") == 0) {
@@ -372,71 +558,82 @@ int main(int argc, char** argv) {
   ConsoleReplay console(linesFrom, linesTo, s.rowCount());
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = cpuSeconds();
-  long rows = 0, lookups = 0;
-  const Target target{argv[4], argv[5], argv[6], prefix, set, typeLookups, membersAfterElement};
-  if (!timedWork(target, s, console, rows, lookups)) return 2;
+  Counts counts;
+  const Target target{argv[4], argv[5],          argv[6],          prefix,     set,
+                      typeLookups, membersAfterElement, rowsPerStatement, heldLookups};
+  if (!timedWork(target, s, console, counts)) return 2;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("floor_seconds=%.3f cpu_seconds=%.3f rows=%ld lookups=%ld lines=%zu\n", seconds,
-              cpuSeconds() - cpuStart, rows, lookups, console.lineCount());
+  std::printf("floor_seconds=%.3f cpu_seconds=%.3f rows=%ld lookups=%ld lines=%zu found=%ld statements=%ld\n",
+              seconds, cpuSeconds() - cpuStart, counts.rows, counts.lookups, console.lineCount(), counts.found,
+              statementsRun);
   return 0;
 }
 
 namespace {
 
 // Every statement lives in this frame, so all are freed before the disconnect.
-void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, const odbc::NameColumns& names, bool typeLookups,
-               bool membersAfterElement, const std::string& nextIdText, ConsoleReplay& console, long& rows,
-               long& lookups) {
+void writeRows(SQLHDBC dbc, const Source& s, const Target& t, const odbc::NameColumns& names,
+               const std::string& nextIdText, ConsoleReplay& console, Counts& counts) {
+  const std::string& prefix = t.prefix;
+  long& rows = counts.rows;
   const long pk = s.projectKey;
   const std::string& ts = s.timestamp;
   char tail[256];
   std::snprintf(tail, sizeof tail, "'%s', '%s', %ld, %ld", ts.c_str(), ts.c_str(), pk, pk);
   const std::string pks = std::to_string(pk);
 
-  Prepared findElement(dbc,
-                       "SELECT ID_VALUE, TYPE_ID, MAX_LENGTH_ID FROM " + prefix + "M_ELEMENT WHERE PROJECT = " + pks +
-                           " AND " + names.element + " = ?",
-                       1);
-  findElement.bindText(1);
-  Prepared findType(dbc, "SELECT ID_VALUE FROM " + prefix + "M_TYPE WHERE PROJECT = " + pks + " AND " + names.type + " = ?",
-                    1);
-  findType.bindText(1);
+  Waiting waiting(t.rowsPerStatement);
+  // Held lookups prepare no lookup statement, as the importers prepare none.
+  std::unique_ptr<Prepared> findElement, findType;
+  HeldNames heldElements, heldTypes;
+  if (!t.heldLookups) {
+    findElement = std::make_unique<Prepared>(dbc,
+                                             "SELECT ID_VALUE, TYPE_ID, MAX_LENGTH_ID FROM " + prefix +
+                                                 "M_ELEMENT WHERE PROJECT = " + pks + " AND " + names.element + " = ?",
+                                             1);
+    findElement->bindText(1);
+    if (t.typeLookups) {
+      findType = std::make_unique<Prepared>(
+          dbc, "SELECT ID_VALUE FROM " + prefix + "M_TYPE WHERE PROJECT = " + pks + " AND " + names.type + " = ?", 1);
+      findType->bindText(1);
+    }
+  }
   Prepared findMessage(dbc,
                        "SELECT ID_VALUE FROM " + prefix + "M_MESSAGE WHERE PROJECT = " + pks + " AND " + names.message + " = ?",
                        1);
   findMessage.bindText(1);
 
-  Prepared insType(dbc,
+  RowStatement insType(dbc,
                    "INSERT INTO " + prefix +
                        "M_TYPE (PROJECT, ID_VALUE, IDENTIFIER, TYPE_CATEGORY, TYPE_FLAGS, LOGICAL_DATA_TYPE, NAME, "
                        "CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS, DESCOPED_IND) VALUES (" +
                        pks + ", ?, ?, 3, 0, 0, ?, " + tail + ", 0, 0)",
-                   3);
+                   3, waiting);
   insType.bindInt(1), insType.bindText(2), insType.bindText(3);
-  Prepared insLength(dbc,
+  RowStatement insLength(dbc,
                      "INSERT INTO " + prefix +
                          "M_LENGTH (PROJECT, ID_VALUE, IDENTIFIER, MAX_LENGTH, NAME, CREATE_DATE, LAST_MOD_DATE, "
                          "DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS, DESCOPED_IND) VALUES (" +
                          pks + ", ?, ?, 254, ?, " + tail + ", 0, 0)",
-                     3);
+                     3, waiting);
   insLength.bindInt(1), insLength.bindText(2), insLength.bindText(3);
-  Prepared insElement(dbc,
+  RowStatement insElement(dbc,
                       "INSERT INTO " + prefix +
                           "M_ELEMENT (PROJECT, ID_VALUE, IDENTIFIER, TYPE_ID, MAX_LENGTH_ID, CTXT_TAG_HINT_DFLT, NAME, "
                           "CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, LAST_MOD_PROJECT, STATUS, DESCOPED_IND) VALUES (" +
                           pks + ", ?, ?, ?, ?, '-', ?, " + tail + ", 0, 0)",
-                      5);
+                      5, waiting);
   insElement.bindInt(1), insElement.bindText(2), insElement.bindInt(3), insElement.bindInt(4), insElement.bindText(5);
-  Prepared insMember(dbc,
+  RowStatement insMember(dbc,
                      "INSERT INTO " + prefix +
                          "TYPE_MEMBER (PROJECT, TYPE_ID, CHILD_ID, CHILD_CLASS, SEQUENCE_NUM, MANDATORY_IND, "
                          "REPEAT_ITEM_IND, CONTEXT_TAG_HINT,  CREATE_DATE, LAST_MOD_DATE, DEFINED_PROJECT, "
                          "LAST_MOD_PROJECT, STATUS, DESCOPED_IND) VALUES (" +
                          pks + ", ?, ?, " + std::to_string(rows::kElementClass) + ", ?, ?, ?, ?, " + tail + ", 0, 0)",
-                     6);
+                     6, waiting);
   insMember.bindInt(1), insMember.bindInt(2), insMember.bindShort(3), insMember.bindShort(4), insMember.bindShort(5),
       insMember.bindText(6);
-  Prepared insMemberAttr(dbc,
+  RowStatement insMemberAttr(dbc,
                          "INSERT INTO " + prefix +
                              "M_MEMBER_ATTRIBUTE (PROJECT, ATTR_ID, PARENT_ID, PARENT_CLASS, CHILD_ID, CHILD_CLASS, "
                              "ATTR_NAME, ATTR_TYPE, ATTR_GROUP, ATTR_FLAGS, MIN_LENGTH, MAX_LENGTH, PLUGIN_KEY, "
@@ -444,11 +641,11 @@ void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, const od
                              "LAST_MOD_PROJECT, STATUS) VALUES (" +
                              pks + ", ?, ?, " + std::to_string(rows::kTypeClass) + ", ?, " + std::to_string(rows::kElementClass) +
                                  ", ?, ?, ?, 1073741824, 0, 8, 4, 7, ?, ?, " + tail + ", 0)",
-                         8);
+                         8, waiting);
   for (int n = 1; n <= 3; ++n) insMemberAttr.bindInt(n);
   for (int n = 4; n <= 8; ++n) insMemberAttr.bindText(n);
-  insMemberAttr.setText(4, "Padding Character"), insMemberAttr.setText(5, "string"),
-      insMemberAttr.setText(6, "Custom Wire Format"), insMemberAttr.setText(7, "SPACE"), insMemberAttr.setText(8, "-");
+  insMemberAttr.setFixed(4, "Padding Character"), insMemberAttr.setFixed(5, "string"),
+      insMemberAttr.setFixed(6, "Custom Wire Format"), insMemberAttr.setFixed(7, "SPACE"), insMemberAttr.setFixed(8, "-");
   // Each kind of M_ATTRIBUTE row (its class and four numbers, which the
   // importers format into the text) has one statement, prepared the first
   // time a row of that kind comes; the owner is bound like the other values.
@@ -459,7 +656,7 @@ void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, const od
                                "LAST_MOD_PROJECT, STATUS) VALUES (" +
                                pks + ", ?, ?, ";
   const std::string attrTail = std::string(", '-', ") + tail + ", 0)";
-  std::vector<std::unique_ptr<Prepared>> attrStatements(s.attrKinds.size());
+  std::vector<std::unique_ptr<RowStatement>> attrStatements(s.attrKinds.size());
   Prepared insMessage(dbc,
                       "INSERT INTO " + prefix +
                           "M_MESSAGE (PROJECT, ID_VALUE, IDENTIFIER, TYPE_ID, MODE, NAME, CREATE_DATE, LAST_MOD_DATE, "
@@ -469,9 +666,33 @@ void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, const od
   insMessage.bindInt(1), insMessage.bindText(2), insMessage.bindInt(3), insMessage.bindText(4);
 
   auto lookupElement = [&](const std::string& name) {
-    findElement.setText(1, name);
-    findElement.run(true);
-    ++lookups;
+    ++counts.lookups;
+    if (t.heldLookups) {
+      if (!heldElements.read) {
+        waiting.sendAll();
+        heldElements.readOnce(dbc, "SELECT ID_VALUE, TYPE_ID, MAX_LENGTH_ID, NAME FROM " + prefix +
+                                       "M_ELEMENT WHERE PROJECT = " + pks);
+      }
+      counts.found += heldElements.has(name);
+      return;
+    }
+    waiting.sendAll();
+    findElement->setText(1, name);
+    counts.found += findElement->run(true);
+  };
+  auto lookupType = [&](const std::string& name) {
+    ++counts.lookups;
+    if (t.heldLookups) {
+      if (!heldTypes.read) {
+        waiting.sendAll();
+        heldTypes.readOnce(dbc, "SELECT ID_VALUE, 0, 0, NAME FROM " + prefix + "M_TYPE WHERE PROJECT = " + pks);
+      }
+      counts.found += heldTypes.has(name);
+      return;
+    }
+    waiting.sendAll();
+    findType->setText(1, name);
+    counts.found += findType->run(true);
   };
   struct AttrRef {
     const Row* row;
@@ -485,15 +706,15 @@ void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, const od
     auto range = attrsOf.equal_range(owner);
     for (auto it = range.first; it != range.second; ++it) {
       const Row& a = *it->second.row;
-      std::unique_ptr<Prepared>& insAttr = attrStatements[it->second.kind];
+      std::unique_ptr<RowStatement>& insAttr = attrStatements[it->second.kind];
       if (!insAttr) {
         const Row& k = s.attrKinds[it->second.kind];
-        insAttr = std::make_unique<Prepared>(
+        insAttr = std::make_unique<RowStatement>(
             dbc, attrHead + k[0] + ", ?, ?, ?, 0, " + k[1] + ", " + k[2] + ", " + k[3] + ", " + k[4] + ", ?" + attrTail,
-            6);
+            6, waiting);
         insAttr->bindInt(1), insAttr->bindInt(2), insAttr->bindText(3), insAttr->bindText(4), insAttr->bindText(5);
         insAttr->bindText(6);
-        insAttr->setText(4, "string");
+        insAttr->setFixed(4, "string");
       }
       insAttr->setInt(1, num(a[0])), insAttr->setInt(2, owner), insAttr->setText(3, a[3]), insAttr->setText(5, a[4]);
       insAttr->setText(6, a[9]);
@@ -557,13 +778,10 @@ void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, const od
     const Row& r = *it.row;
     if (it.kind == 'T') {
       // xsdload looks every type up first; dtdload never does.
-      if (typeLookups) {
-        findType.setText(1, r[1]);
-        findType.run(true);
-        ++lookups;
-      }
+      if (t.typeLookups) lookupType(r[1]);
       insType.setInt(1, it.id), insType.setText(2, r[1]), insType.setText(3, r[1]);
       insType.run();
+      heldTypes.note(r[1], it.id);
     } else if (it.kind == 'L') {
       auto e = elementOfLength.find(it.id);
       if (e != elementOfLength.end()) lookupElement((*e->second)[1]);
@@ -574,17 +792,19 @@ void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, const od
       insElement.setInt(1, it.id), insElement.setText(2, r[1]), insElement.setInt(3, num(r[2]));
       insElement.setInt(4, num(r[3])), insElement.setText(5, r[1]);
       insElement.run();
+      heldElements.note(r[1], it.id);
       writeAttributes(it.id);
-      if (membersAfterElement && num(r[3]) == 0) writeMembers(num(r[2]));
+      if (t.membersAfterElement && num(r[3]) == 0) writeMembers(num(r[2]));
     }
     ++rows, console.afterRow();
   }
-  if (!membersAfterElement) writeMembers(-1);
+  if (!t.membersAfterElement) writeMembers(-1);
   long nextId = nextIdText.empty() ? 0 : num(nextIdText);
   for (const Row& m : s.messages) {
+    waiting.sendAll();
     findMessage.setText(1, m[1]);
-    findMessage.run(true);
-    ++lookups;
+    counts.found += findMessage.run(true);
+    ++counts.lookups;
     insMessage.setInt(1, num(m[0])), insMessage.setText(2, m[1]), insMessage.setInt(3, num(m[2]));
     insMessage.setText(4, m[1]);
     insMessage.run();
@@ -593,6 +813,7 @@ void writeRows(SQLHDBC dbc, const Source& s, const std::string& prefix, const od
     writeMembers(-1);
     nextId = std::max(nextId, num(m[0]) + 1);
   }
+  waiting.sendAll();
   Prepared updNext(dbc, fmt("UPDATE %sPROJECT SET NEXT_ID=%ld WHERE PROJECT_KEY=", prefix, nextId) + pks, 0);
   updNext.run();
   Prepared updParser(dbc,

@@ -5,7 +5,9 @@
 # For each size N (BENCH_SIZES, default "500 2000 8000") and each program it
 # generates the input, imports it into a fresh SQLite repository, then has
 # bench_floor write exactly the rows of that import into another fresh
-# repository, and prints both times, their ratio and the import's peak memory;
+# repository (with the import's own MR_ROWS_PER_STATEMENT and lookups), checks
+# that both repositories hold the same rows in every table, and prints both
+# times, their ratio and the import's peak memory;
 # then the growth of each program's time from the smallest to the largest N
 # divided by the growth of N. With a PostgreSQL server at hand (BENCH_PG=auto,
 # the default; "no" skips it) the largest size runs once more on PostgreSQL,
@@ -157,6 +159,40 @@ Option=2
 INI
 }
 
+# The import's own settings, so that its floor does the same database work:
+# as many rows to a statement, and the names held unless asked one by one.
+floor_settings=(--rows-per-statement "${MR_ROWS_PER_STATEMENT:-100}"
+  --lookups "$([[ -n ${MR_LOOKUPS_PER_NAME+set} ]] && echo per-name || echo held)")
+
+# The rows of every table of a repository, sorted: one line a row.
+table_rows() {  # BACKEND DIR DATABASE TABLE
+  case $1 in
+    sqlite) sqlite3 "$2/repository.db" "SELECT * FROM $4" ;;
+    postgresql)
+      PGPASSWORD=$MR_PG_PASSWORD psql -h "$MR_PG_HOST" -p "$MR_PG_PORT" -U "$MR_PG_USER" -d "$3" -At \
+        -v ON_ERROR_STOP=1 -c "SELECT * FROM $4" ;;
+    *) mariadb --defaults-file="$MR_MARIADB_DIR/client.cnf" -N -B "$3" -e "SELECT * FROM $4" ;;
+  esac | LC_ALL=C sort
+}
+
+# True when the floor's repository holds the same rows as the import's, in
+# every table.
+same_rows() {  # BACKEND DIR DATABASE_STEM
+  local backend=$1 dir=$2 stem=$3 tables t
+  case $backend in
+    sqlite) tables=$(sqlite3 "$dir/imp/repository.db" "SELECT name FROM sqlite_master WHERE type = 'table'") ;;
+    postgresql)
+      tables=$(PGPASSWORD=$MR_PG_PASSWORD psql -h "$MR_PG_HOST" -p "$MR_PG_PORT" -U "$MR_PG_USER" -d "${stem}_imp" -At \
+        -c "SELECT table_name FROM information_schema.tables WHERE table_schema = 'public'") ;;
+    *) tables=$(mariadb --defaults-file="$MR_MARIADB_DIR/client.cnf" -N -B "${stem}_imp" -e "SHOW TABLES") ;;
+  esac
+  [[ -n $tables ]] || return 1
+  for t in $tables; do
+    cmp -s <(table_rows "$backend" "$dir/imp" "${stem}_imp" "$t") <(table_rows "$backend" "$dir/floor" "${stem}_floor" "$t") ||
+      { echo "bench: table $t differs" >&2; return 1; }
+  done
+}
+
 # One measurement: import and floor on fresh repositories. Prints
 # "import_wall floor_wall import_cpu floor_cpu peak_kb rows".
 measure() {  # PROGRAM N BACKEND RUN
@@ -199,7 +235,12 @@ measure() {  # PROGRAM N BACKEND RUN
   [[ $prog == dtdload ]] && lookups_flag=(--type-lookups no --members after-element)
   local floor_line
   floor_line=$(ODBCINI=$dir/both.ini /usr/bin/time -f "%M" -o "$dir/floor_time.txt" "$bin/bench_floor" BENCHIMP "$user" "$password" BENCHFLOOR "$user" \
-    "$password" DEMO "${lookups_flag[@]}" --lines-from "$dir/import.out" --lines-to "$dir/floor.out")
+    "$password" DEMO "${lookups_flag[@]}" "${floor_settings[@]}" --lines-from "$dir/import.out" --lines-to "$dir/floor.out")
+  if ! same_rows "$backend" "$dir" "b_${prog}_${n}_${run}"; then
+    echo "bench: the floor of $prog N=$n on $backend wrote other rows than the import; see $dir" >&2
+    touch "$work/keep"
+    exit 1
+  fi
   local floor_wall floor_cpu rows peak utime stime
   floor_wall=$(sed -n 's/.*floor_seconds=\([0-9.]*\).*/\1/p' <<<"$floor_line")
   floor_cpu=$(sed -n 's/.*cpu_seconds=\([0-9.]*\).*/\1/p' <<<"$floor_line")
