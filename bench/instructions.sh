@@ -52,8 +52,10 @@ for n in "${sizes[@]}"; do
     (cd "$dir/input" && ODBCINI=$dir/imp/odbc.ini valgrind --tool=callgrind --callgrind-out-file=/dev/null \
        "$bin/$prog" "$params" bench bench > "$dir/import.out" 2> "$dir/import.cg" </dev/null) || {
       echo "instructions: $prog N=$n failed; see $dir" >&2; trap - EXIT; exit 1; }
-    flags=()
-    [[ $prog == dtdload ]] && flags=(--type-lookups no --members after-element)
+    # The import's own settings on SQLite: 100 rows to a statement, names held.
+    flags=(--rows-per-statement "${MR_ROWS_PER_STATEMENT:-100}"
+      --lookups "$([[ -n ${MR_LOOKUPS_PER_NAME+set} ]] && echo per-name || echo held)")
+    [[ $prog == dtdload ]] && flags+=(--type-lookups no --members after-element)
     ODBCINI=$dir/both.ini valgrind --tool=callgrind --callgrind-out-file=/dev/null --collect-atstart=no \
       --toggle-collect='*timedWork*' "$bin/bench_floor" BENCHIMP bench bench BENCHFLOOR bench bench DEMO \
       "${flags[@]}" --lines-from "$dir/import.out" --lines-to "$dir/floor.out" > "$dir/floor.txt" 2> "$dir/floor.cg"

@@ -160,9 +160,14 @@ INI
 }
 
 # The import's own settings, so that its floor does the same database work:
-# as many rows to a statement, and the names held unless asked one by one.
-floor_settings=(--rows-per-statement "${MR_ROWS_PER_STATEMENT:-100}"
-  --lookups "$([[ -n ${MR_LOOKUPS_PER_NAME+set} ]] && echo per-name || echo held)")
+# as many rows to a statement (the importers' default: 100 on SQLite, 1000
+# on a server), and the names held unless asked one by one.
+floor_settings() {  # BACKEND
+  local rows=1000
+  [[ $1 == sqlite ]] && rows=100
+  echo --rows-per-statement "${MR_ROWS_PER_STATEMENT:-$rows}" \
+    --lookups "$([[ -n ${MR_LOOKUPS_PER_NAME+set} ]] && echo per-name || echo held)"
+}
 
 # The rows of every table of a repository, sorted: one line a row.
 table_rows() {  # BACKEND DIR DATABASE TABLE
@@ -235,7 +240,7 @@ measure() {  # PROGRAM N BACKEND RUN
   [[ $prog == dtdload ]] && lookups_flag=(--type-lookups no --members after-element)
   local floor_line
   floor_line=$(ODBCINI=$dir/both.ini /usr/bin/time -f "%M" -o "$dir/floor_time.txt" "$bin/bench_floor" BENCHIMP "$user" "$password" BENCHFLOOR "$user" \
-    "$password" DEMO "${lookups_flag[@]}" "${floor_settings[@]}" --lines-from "$dir/import.out" --lines-to "$dir/floor.out")
+    "$password" DEMO "${lookups_flag[@]}" $(floor_settings "$backend") --lines-from "$dir/import.out" --lines-to "$dir/floor.out")
   if ! same_rows "$backend" "$dir" "b_${prog}_${n}_${run}"; then
     echo "bench: the floor of $prog N=$n on $backend wrote other rows than the import; see $dir" >&2
     touch "$work/keep"
