@@ -182,7 +182,9 @@ class RowStatement {
  public:
   RowStatement(SQLHDBC dbc, std::string text, std::size_t params, Waiting& waiting)
       : dbc_(dbc), waiting_(waiting), markers_(params),
-        perStatement_(static_cast<std::size_t>(waiting.rowsPerStatement())) {
+        // At most 7000 markers a statement, as the importers send them.
+        perStatement_(std::max<std::size_t>(
+            1, std::min(static_cast<std::size_t>(waiting.rowsPerStatement()), 7000 / std::max<std::size_t>(1, params)))) {
     if (perStatement_ == 1) {
       single_ = std::make_unique<Prepared>(dbc, std::move(text), params);
       return;

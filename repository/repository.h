@@ -141,6 +141,9 @@ struct WaitingRows {
   int markers = 0;       // per row
   int most = 1;          // rows of a statement
   int rows = 0;          // waiting
+  // The console's hold mark at the first of them: the messages from there
+  // on wait with them.
+  std::uint64_t heldFrom = 0;
   // What a failure is reported under when it cannot be replayed.
   const char* routine = "";
   const char* execOperation = "SQLExecute";

@@ -19,6 +19,10 @@ namespace {
 constexpr int kRowsPerStatementInProcess = 100;
 constexpr int kRowsPerStatementOnAServer = 1000;
 constexpr int kMostRowsPerStatement = 1000;
+// Messages held at most, in bytes, before the table whose rows have waited
+// longest is sent with fewer rows than a statement takes: a table that gets
+// a row now and then would otherwise hold back every message after it.
+constexpr std::uint64_t kMostHeldBytes = 1 << 20;
 // Markers of one statement at most: PostgreSQL's client library refuses a
 // description of more than about 7,500 parameters.
 constexpr int kMostMarkers = 7000;
@@ -117,6 +121,21 @@ SQLRETURN execute(RepositoryContext& ctx, WaitingRows& w, int rows, std::unique_
   return rc;
 }
 
+// The messages before the oldest row still waiting are about rows that are
+// in: they are written.
+void releaseSent(RepositoryContext& ctx) {
+  console::Console& con = ctx.rs.con;
+  if (ctx.statements.waitingRows == 0) {
+    con.release();
+    return;
+  }
+  std::uint64_t oldest = con.holdMark();
+  for (const WaitingRows* w : ctx.statements.waitingOrder) {
+    if (w->rows > 0) oldest = std::min(oldest, w->heldFrom);
+  }
+  con.releaseTo(oldest);
+}
+
 // A failure that is not the rows' own is reported at once, under the rows'
 // routine, as a single row's would be: a lost connection (SQLSTATE class
 // 08) cannot replay anything, and a transaction conflict is for the retry
@@ -143,6 +162,7 @@ bool sendRows(RepositoryContext& ctx, WaitingRows& w) {
   const SQLRETURN rc = execute(ctx, w, rows, failed);
   w.rows = 0;
   ctx.statements.waitingRows -= rows;
+  if (rc == SQL_SUCCESS) releaseSent(ctx);
   if (rc != SQL_SUCCESS) {
     const SQLHSTMT stmt = failed ? failed->get() : SQL_NULL_HSTMT;
     if (!reportedAsItComes(ctx, stmt)) {
@@ -153,7 +173,6 @@ bool sendRows(RepositoryContext& ctx, WaitingRows& w) {
     reportDbError(ctx, rc, SQL_HANDLE_STMT, stmt, w.execOperation, w.routine);
     return false;
   }
-  if (ctx.statements.waitingRows == 0) ctx.rs.con.release();
   return true;
 }
 
@@ -175,9 +194,18 @@ void addWaitingRow(RepositoryContext& ctx, WaitingRows& rows, const char* execOp
   StatementCache& s = ctx.statements;
   // From the first waiting row on, the messages wait with the rows.
   if (s.waitingRows == 0) ctx.rs.con.hold();
+  if (rows.rows == 0) rows.heldFrom = ctx.rs.con.holdMark();
   ++rows.rows;
   ++s.waitingRows;
   if (rows.rows == rows.most) sendRows(ctx, rows);
+  for (;;) {
+    WaitingRows* oldest = nullptr;
+    for (WaitingRows* w : s.waitingOrder) {
+      if (w->rows > 0 && (oldest == nullptr || w->heldFrom < oldest->heldFrom)) oldest = w;
+    }
+    if (oldest == nullptr || ctx.rs.con.holdMark() - oldest->heldFrom <= kMostHeldBytes) return;
+    if (!sendRows(ctx, *oldest)) return;
+  }
 }
 
 bool sendWaiting(RepositoryContext& ctx) {

@@ -81,16 +81,29 @@ void Console::startSection() {
   sectionHash_ = kHashBasis;
 }
 
+void Console::releaseTo(std::uint64_t mark) {
+  if (mark <= heldBase_) return;
+  const std::size_t bytes = std::min(static_cast<std::size_t>(mark - heldBase_), held_.size() - heldStart_);
+  write(held_.data() + heldStart_, bytes);
+  heldStart_ += bytes;
+  heldBase_ += bytes;
+  // Written bytes go once they are half the buffer: linear in all.
+  if (heldStart_ * 2 > held_.size()) {
+    held_.erase(0, heldStart_);
+    heldStart_ = 0;
+  }
+}
+
 void Console::release() {
   holding_ = false;
-  if (held_.empty()) return;
-  write(held_.data(), held_.size());
-  held_.clear();
+  releaseTo(holdMark());
 }
 
 void Console::takeBack() {
   holding_ = false;
+  heldBase_ += held_.size() - heldStart_;
   held_.clear();
+  heldStart_ = 0;
   muted_ = true;
 }
 

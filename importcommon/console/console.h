@@ -33,6 +33,11 @@ class Console {
   void startSection();
   void hold() { holding_ = true; }
   void release();
+  // Where the next held message starts, counted over every message ever
+  // held; releaseTo(mark) writes the held messages before `mark` and goes
+  // on holding the rest.
+  std::uint64_t holdMark() const { return heldBase_ + (held_.size() - heldStart_); }
+  void releaseTo(std::uint64_t mark);
   void takeBack();
   // With `leaveOut` false the muting ends and nothing is left out.
   void repeatSection(bool leaveOut = true);
@@ -49,6 +54,8 @@ class Console {
   bool holding_ = false;
   bool muted_ = false;
   std::string held_;
+  std::size_t heldStart_ = 0;   // bytes of held_ written already
+  std::uint64_t heldBase_ = 0;  // holdMark() of held_[heldStart_]
   std::size_t section_ = 0;  // bytes of the section written (or left out)
   std::uint64_t sectionHash_ = 0;
   std::size_t skip_ = 0;  // bytes still to leave out

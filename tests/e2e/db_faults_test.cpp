@@ -76,6 +76,13 @@ class DbFaultsTest : public E2eTest {
                        ".on_note()"));
     }
   }
+  // The row "note" refused by its trigger; the SQLSTATE of the refusal.
+  std::string refuseNote() {
+    onNoteInsert(backend() == Backend::Sqlite     ? "SELECT RAISE(ABORT, 'note refused')"
+                 : backend() == Backend::Mariadb ? "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'note refused'"
+                                                 : "RAISE EXCEPTION 'note refused'");
+    return backend() == Backend::Sqlite ? "HY000" : backend() == Backend::Mariadb ? "45000" : "P0001";
+  }
   static void expectRolledBack(const RunResult& r) {
     EXPECT_EQ(r.status, 120) << r.out;
     EXPECT_TRUE(hasLine(r.out, "***** Errors were detected updating the KEL database")) << r.out;
@@ -84,12 +91,7 @@ class DbFaultsTest : public E2eTest {
 };
 
 TEST_P(DbFaultsTest, RefusedInsertRollsTheWholeRunBack) {
-  onNoteInsert(backend() == Backend::Sqlite     ? "SELECT RAISE(ABORT, 'note refused')"
-               : backend() == Backend::Mariadb ? "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'note refused'"
-                                               : "RAISE EXCEPTION 'note refused'");
-  const std::string state = backend() == Backend::Sqlite     ? "HY000"
-                            : backend() == Backend::Mariadb ? "45000"
-                                                            : "P0001";
+  const std::string state = refuseNote();
   for (const Importer& imp : kImporters) {
     SCOPED_TRACE(imp.program);
     RunResult r = import(imp);
@@ -145,12 +147,7 @@ TEST_P(DbFaultsTest, FailedCommitLeavesNoRow) {
 // statement: the run reports the refused row where, and as, a run that sends
 // each row by itself does, verbose lines and all, and writes nothing.
 TEST_P(DbFaultsTest, RefusedRowAmongManyIsReportedAsWhenSentAlone) {
-  onNoteInsert(backend() == Backend::Sqlite     ? "SELECT RAISE(ABORT, 'note refused')"
-               : backend() == Backend::Mariadb ? "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'note refused'"
-                                               : "RAISE EXCEPTION 'note refused'");
-  const std::string state = backend() == Backend::Sqlite     ? "HY000"
-                            : backend() == Backend::Mariadb ? "45000"
-                                                            : "P0001";
+  const std::string state = refuseNote();
   std::string xsd = "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\n"
                     "<xsd:element name=\"order\"><xsd:complexType><xsd:sequence>\n";
   std::string dtd = "<!ELEMENT order (";

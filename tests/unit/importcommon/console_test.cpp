@@ -67,3 +67,28 @@ TEST(Console, RepeatSectionWithoutLeavingOutShowsEverything) {
   con.print("rollback error\n");
   EXPECT_EQ(cap.text(), "a\nrollback error\n");
 }
+
+// Messages before a mark are written while the rest stay held, however
+// often the held buffer is cut.
+TEST(Console, ReleaseToWritesWhatCameBeforeTheMark) {
+  console::CapturedConsole cap;
+  console::Console& con = cap.console();
+  con.startSection();
+  con.hold();
+  std::string expected;
+  for (int i = 0; i < 50; ++i) {
+    con.print("row %d\n", i);
+    expected += "row " + std::to_string(i) + "\n";
+    const std::uint64_t mark = con.holdMark();
+    con.print("later %d\n", i);
+    con.releaseTo(mark);
+    EXPECT_EQ(cap.text(), expected);
+    con.releaseTo(con.holdMark());
+    expected += "later " + std::to_string(i) + "\n";
+  }
+  con.print("taken back\n");
+  con.takeBack();
+  con.repeatSection(false);
+  con.print("end\n");
+  EXPECT_EQ(cap.text(), expected + "end\n");
+}
