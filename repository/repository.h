@@ -147,8 +147,8 @@ struct WaitingRows {
   // What a failure is reported under when it cannot be replayed.
   const char* routine = "";
   const char* execOperation = "SQLExecute";
-  // Room for the most rows a statement takes; never moves, since the
-  // statements below stay bound to it.
+  // Room for the rows waiting, up to the most a statement takes; it moves
+  // only while it grows, before the statement of that size is bound to it.
   std::vector<PreparedStatement::Param> values;
   // The statements of that many rows, prepared once and bound to `values`.
   std::unordered_map<int, std::unique_ptr<OdbcHandle>> bySize;

@@ -39,7 +39,6 @@ WaitingRows& waitingRowsOf(RepositoryContext& ctx, const std::string& text) {
   w.tuple = values == std::string::npos ? std::string() : text.substr(values + 8);
   w.markers = static_cast<int>(std::count(w.tuple.begin(), w.tuple.end(), '?'));
   w.most = std::max(1, std::min(ctx.connection.rowsPerStatement, kMostMarkers / std::max(1, w.markers)));
-  w.values.resize(static_cast<std::size_t>(w.most * w.markers));
   s.waitingOrder.push_back(&w);
   return w;
 }
@@ -183,8 +182,17 @@ namespace detail {
 SQLRETURN prepareRow(RepositoryContext& ctx, const std::string& text, const char* operation, const char* routine) {
   if (ctx.connection.rowsPerStatement <= 1 || ctx.rs.parms.reportOnly) return prepare(ctx, text, operation, routine);
   ctx.statements.current = nullptr;
-  ctx.statements.row = &waitingRowsOf(ctx, text);
-  ctx.statements.row->routine = routine;
+  WaitingRows& w = waitingRowsOf(ctx, text);
+  // Room for the row, grown as rows come: a table of a few rows keeps a few
+  // rows' room. It stops moving at its full size, before the statement of
+  // that size is bound to it.
+  const auto needed = static_cast<std::size_t>((w.rows + 1) * w.markers);
+  if (w.values.size() < needed) {
+    const int room = std::min(w.most, std::max(16, 2 * (w.rows + 1)));
+    w.values.resize(static_cast<std::size_t>(room * w.markers));
+  }
+  ctx.statements.row = &w;
+  w.routine = routine;
   return SQL_SUCCESS;
 }
 
