@@ -4,22 +4,25 @@
 # floor, and a panel of the peak memory of each import against N (the
 # floor's peak, in the TSV, is that of a program holding all rows as text);
 # with rows through the delay proxy (a delay_ms), a panel of those
-# imports against N beside the local ones.
+# imports against N beside the local ones. With BEFORE.tsv (figures of an
+# earlier build, as kept in results/figures-before.tsv), that panel shows
+# its imports at the largest delay too, dotted.
 #
-# Usage: bench/chart.sh FIGURES.tsv CHART.svg
+# Usage: bench/chart.sh FIGURES.tsv CHART.svg [BEFORE.tsv]
 set -euo pipefail
 
 data=$1
 chart=$2
+before=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # One file per series: "N value" lines in order of N. Rows through the delay
 # proxy carry its delay (0 too); the local rows none.
-series() {  # ENGINE PROGRAM COLUMN FILE [DELAY_MS]
+series() {  # ENGINE PROGRAM COLUMN FILE [DELAY_MS [TSV]]
   awk -F'\t' -v e="$1" -v p="$2" -v c="$3" -v d="${5-}" \
     'NR > 1 && $1 == e && $2 == p && (d == "" ? $10 == "" : $10 != "" && $10 + 0 == d + 0) && $c != "" { print $3, $c }' \
-    "$data" | sort -n > "$4"
+    "${6:-$data}" | sort -n > "$4"
 }
 delays=($(awk -F'\t' 'NR > 1 && $10 != "" { print $10 }' "$data" | sort -n -u))
 
@@ -88,6 +91,7 @@ rows=$(((panels + 1) / 2))
     echo "set ylabel 'seconds'"
     echo "set logscale y"
     echo "set yrange [*:*]"
+    echo "set key top right font ',8'"
     plot=()
     colour=1
     for e in postgresql mariadb; do
@@ -102,6 +106,12 @@ rows=$(((panels + 1) / 2))
           plot+=("'$work/$e-$p-d$d' using 1:2 with linespoints lc $colour pt $point lw 2 title '$p, $e, $d ms'")
           point=$((point + 2))
         done
+        if [[ -n $before ]]; then
+          d=${delays[${#delays[@]} - 1]}
+          series "$e" "$p" 4 "$work/$e-$p-before" "$d" "$before"
+          [[ -s $work/$e-$p-before ]] &&
+            plot+=("'$work/$e-$p-before' using 1:2 with linespoints lc $colour pt 4 dt 3 lw 2 title '$p, $e, $d ms, before'")
+        fi
         colour=$((colour + 1))
       done
     done

@@ -561,7 +561,8 @@ fi
 echo
 if ! command -v gnuplot >/dev/null; then
   echo "chart: not drawn (no gnuplot); numbers: $data"
-elif bash "$root/bench/chart.sh" "$data" "$out/chart.svg"; then
+elif bash "$root/bench/chart.sh" "$data" "$out/chart.svg" \
+  $([[ -f $root/bench/results/figures-before.tsv ]] && echo "$root/bench/results/figures-before.tsv"); then
   echo "chart: $out/chart.svg (numbers: $data)"
 else
   echo "chart: not drawn; numbers: $data"
