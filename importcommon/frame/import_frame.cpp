@@ -176,7 +176,10 @@ int runImport(ImportSteps& steps, RunState& rs, repo::RepositoryContext& ctx, in
       break;
     }
     rs.startOver(beforeImport);
-    if (const int rc = steps.startOver(); rc != 0) return rc;
+    if (const int rc = steps.startOver(); rc != 0) {
+      con.finishRepeat();
+      return rc;
+    }
     attempt = steps.importMessage();
     repo::sendWaitingRows(ctx);
     con.finishRepeat();
