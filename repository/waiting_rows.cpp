@@ -4,9 +4,11 @@
 // that fails sends the attempt back to be run row by row, which reports the
 // failing row exactly as a run of single rows does.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "odbc/dbms.h"
 #include "repository.h"
@@ -161,18 +163,18 @@ bool sendRows(RepositoryContext& ctx, WaitingRows& w) {
   const SQLRETURN rc = execute(ctx, w, rows, failed);
   w.rows = 0;
   ctx.statements.waitingRows -= rows;
-  if (rc == SQL_SUCCESS) releaseSent(ctx);
-  if (rc != SQL_SUCCESS) {
-    const SQLHSTMT stmt = failed ? failed->get() : SQL_NULL_HSTMT;
-    if (!reportedAsItComes(ctx, stmt)) {
-      failWaiting(ctx);
-      return false;
-    }
-    ctx.rs.con.release();
-    reportDbError(ctx, rc, SQL_HANDLE_STMT, stmt, w.execOperation, w.routine);
+  if (rc == SQL_SUCCESS) {
+    releaseSent(ctx);
+    return true;
+  }
+  const SQLHSTMT stmt = failed ? failed->get() : SQL_NULL_HSTMT;
+  if (!reportedAsItComes(ctx, stmt)) {
+    failWaiting(ctx);
     return false;
   }
-  return true;
+  ctx.rs.con.release();
+  reportDbError(ctx, rc, SQL_HANDLE_STMT, stmt, w.execOperation, w.routine);
+  return false;
 }
 
 }  // namespace
