@@ -41,6 +41,16 @@ PreparedStatement::Param* slotFor(RepositoryContext& ctx, SQLUSMALLINT number) {
   return &ctx.statements.current->params[number - 1];
 }
 
+// True when `slot` needs no SQLBindParameter now: it was bound with this
+// kind before, or it is a waiting row's, whose values are bound when its
+// statement is sent.
+bool boundAlready(const RepositoryContext& ctx, PreparedStatement::Param& slot, char kind) {
+  if (slot.kind == kind) return true;
+  if (ctx.statements.row == nullptr) return false;
+  slot.kind = kind;
+  return true;
+}
+
 }  // namespace
 
 namespace {
@@ -59,12 +69,7 @@ bool bindTextWith(RepositoryContext& ctx, SQLUSMALLINT number, std::string_view 
   if (slot != nullptr) {
     std::memcpy(slot->text, text.data(), text.size());
     slot->text[text.size()] = '\0';
-    if (slot->kind == 't') return true;
-    // A waiting row's values are bound when its statement is sent.
-    if (ctx.statements.row != nullptr) {
-      slot->kind = 't';
-      return true;
-    }
+    if (boundAlready(ctx, *slot, 't')) return true;
   }
   // An input parameter is only read by the driver.
   char* value = slot != nullptr ? slot->text : const_cast<char*>(text.data());
@@ -103,11 +108,7 @@ void bindInt(RepositoryContext& ctx, SQLUSMALLINT number, SQLINTEGER& value, con
   PreparedStatement::Param* slot = slotFor(ctx, number);
   if (slot != nullptr) {
     slot->intValue = value;
-    if (slot->kind == 'i') return;
-    if (ctx.statements.row != nullptr) {
-      slot->kind = 'i';
-      return;
-    }
+    if (boundAlready(ctx, *slot, 'i')) return;
   }
   const SQLRETURN rc = SQLBindParameter(ctx.statements.active(), number,
                                         SQL_PARAM_INPUT,                               // input only
@@ -127,11 +128,7 @@ void bindShort(RepositoryContext& ctx, SQLUSMALLINT number, SQLSMALLINT& value, 
   PreparedStatement::Param* slot = slotFor(ctx, number);
   if (slot != nullptr) {
     slot->shortValue = value;
-    if (slot->kind == 's') return;
-    if (ctx.statements.row != nullptr) {
-      slot->kind = 's';
-      return;
-    }
+    if (boundAlready(ctx, *slot, 's')) return;
   }
   const SQLRETURN rc = SQLBindParameter(ctx.statements.active(), number,
                                         SQL_PARAM_INPUT,                                // input only

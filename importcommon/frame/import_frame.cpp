@@ -161,28 +161,29 @@ int runImport(ImportSteps& steps, RunState& rs, repo::RepositoryContext& ctx, in
   ctx.connection.rowsPerStatement = repo::rowsPerStatementSetting(ctx.connection.dbc.get());
   // Every attempt of the import starts from the state of this point.
   const RunState beforeImport = rs;
+  // One attempt, with the rows still waiting at its end sent.
+  auto importOnce = [&] {
+    const ImportAttempt a = steps.importMessage();
+    repo::sendWaitingRows(ctx);
+    con.finishRepeat();
+    return a;
+  };
   con.startSection();
-  ImportAttempt attempt = steps.importMessage();
-  repo::sendWaitingRows(ctx);
-  con.finishRepeat();
+  ImportAttempt attempt = importOnce();
   for (int retry = 0;;) {
     // A replay row by row shows the failing row's messages as they always
     // were; it is not a retry.
-    if (repo::replayRowByRow(ctx)) {
-    } else if (repo::retryAfterConflict(ctx, retry, parms.retries)) {
+    if (!repo::replayRowByRow(ctx)) {
+      if (!repo::retryAfterConflict(ctx, retry, parms.retries)) break;
       ++retry;
       con.startSection();
-    } else {
-      break;
     }
     rs.startOver(beforeImport);
     if (const int rc = steps.startOver(); rc != 0) {
       con.finishRepeat();
       return rc;
     }
-    attempt = steps.importMessage();
-    repo::sendWaitingRows(ctx);
-    con.finishRepeat();
+    attempt = importOnce();
   }
   if (attempt.transactionEnded) {
     repo::closeConnection(ctx);
