@@ -187,6 +187,12 @@ class PublishedDtdTest : public SqliteTest {
     repo().writeParams("run.parms", "ROOTELEMENT=" + root + "\nREADPUBLIC=Y\nRECURSIVE=Y\n[FILELIST]\n" + dtdPath + "\n");
     return run("dtdload", {"run.parms", "-o"});
   }
+  // Ends 0 with no error line.
+  void importPublishedCleanly(const std::string& dtdPath, const std::string& root) {
+    RunResult r = importPublished(dtdPath, root);
+    ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 6000 ? r.out.size() - 6000 : 0);
+    EXPECT_FALSE(hasErrorLine(r.out));
+  }
   int count(const std::string& table) {
     Rows r = query("SELECT COUNT(*) FROM " + repo().prefix() + table + " WHERE PROJECT = 101");
     return r.empty() ? -1 : std::stoi(r[0][0]);
@@ -206,9 +212,7 @@ TEST_F(PublishedDtdTest, Docbook45Book) {
 #ifndef MR_DOCBOOK_DIR
   GTEST_SKIP() << "docbook-xml is not installed";
 #else
-  RunResult r = importPublished(MR_DOCBOOK_DIR "/docbookx.dtd", "book");
-  ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 6000 ? r.out.size() - 6000 : 0);
-  EXPECT_FALSE(hasErrorLine(r.out));
+  ASSERT_NO_FATAL_FAILURE(importPublishedCleanly(MR_DOCBOOK_DIR "/docbookx.dtd", "book"));
   EXPECT_GT(count("M_ELEMENT"), 300);
   // section holds sections: its member points at its own row.
   EXPECT_EQ(query("SELECT COUNT(*) FROM " + repo().prefix() + "TYPE_MEMBER M JOIN " + repo().prefix() +
@@ -222,9 +226,7 @@ TEST_F(PublishedDtdTest, Xhtml11Html) {
 #ifndef MR_XHTML11_DIR
   GTEST_SKIP() << "w3c-sgml-lib is not installed";
 #else
-  RunResult r = importPublished(MR_XHTML11_DIR "/xhtml11.dtd", "html");
-  ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 6000 ? r.out.size() - 6000 : 0);
-  EXPECT_FALSE(hasErrorLine(r.out));
+  ASSERT_NO_FATAL_FAILURE(importPublishedCleanly(MR_XHTML11_DIR "/xhtml11.dtd", "html"));
   EXPECT_GT(count("M_ELEMENT"), 80);
 #endif
 }
@@ -233,9 +235,7 @@ TEST_F(PublishedDtdTest, Smil21Smil) {
 #ifndef MR_SMIL21_DIR
   GTEST_SKIP() << "w3c-sgml-lib is not installed";
 #else
-  RunResult r = importPublished(MR_SMIL21_DIR "/SMIL21.dtd", "smil");
-  ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 6000 ? r.out.size() - 6000 : 0);
-  EXPECT_FALSE(hasErrorLine(r.out));
+  ASSERT_NO_FATAL_FAILURE(importPublishedCleanly(MR_SMIL21_DIR "/SMIL21.dtd", "smil"));
   EXPECT_GT(count("M_ELEMENT"), 30);
   // Its default "100%" is written "100&#37;".
   EXPECT_EQ(elementNamed("(XML.attr)soundLevel"), (Rows{{"1"}}));
@@ -246,9 +246,7 @@ TEST_F(PublishedDtdTest, XhtmlMathmlSvgHtml) {
 #ifndef MR_XHTML_MATH_SVG_DIR
   GTEST_SKIP() << "w3c-sgml-lib is not installed";
 #else
-  RunResult r = importPublished(MR_XHTML_MATH_SVG_DIR "/xhtml-math-svg.dtd", "html");
-  ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 6000 ? r.out.size() - 6000 : 0);
-  EXPECT_FALSE(hasErrorLine(r.out));
+  ASSERT_NO_FATAL_FAILURE(importPublishedCleanly(MR_XHTML_MATH_SVG_DIR "/xhtml-math-svg.dtd", "html"));
   // The three DTDs the profile names by references: XHTML, MathML and SVG.
   for (const char* name : {"body", "math", "svg:svg"}) EXPECT_EQ(elementNamed(name), (Rows{{"1"}})) << name;
 #endif

@@ -12,6 +12,17 @@
 namespace e2e {
 namespace {
 
+// xsdload of a one-element schema into message set "demo".
+RunResult importNoteIntoLowerCaseSet(Repository& repo) {
+  std::string settings = repo.connectionSettings();
+  settings.replace(settings.find("MESSAGESET=DEMO"), 15, "MESSAGESET=demo");
+  repo.writeFile("note.xsd",
+                 "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\n"
+                 "<xsd:element name=\"note\" type=\"xsd:string\"/>\n</xsd:schema>\n");
+  repo.writeFile("run.parms", settings + "ROOTELEMENT=note\n[FILELIST]\nnote.xsd\n");
+  return repo.run("xsdload", {"run.parms"});
+}
+
 class ExactNamesTest : public E2eTest {
  protected:
   std::string p() { return repo().prefix(); }
@@ -35,13 +46,7 @@ class ExactNamesTest : public E2eTest {
 
 TEST_P(ExactNamesTest, SetsNamedAlikeButForCaseStayApart) {
   addLowerCaseSet();
-  std::string settings = repo().connectionSettings();
-  settings.replace(settings.find("MESSAGESET=DEMO"), 15, "MESSAGESET=demo");
-  repo().writeFile("note.xsd",
-                   "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\n"
-                   "<xsd:element name=\"note\" type=\"xsd:string\"/>\n</xsd:schema>\n");
-  repo().writeFile("run.parms", settings + "ROOTELEMENT=note\n[FILELIST]\nnote.xsd\n");
-  const RunResult imported = run("xsdload", {"run.parms"});
+  const RunResult imported = importNoteIntoLowerCaseSet(repo());
   ASSERT_EQ(imported.status, 0) << imported.out;
   EXPECT_EQ(query("SELECT DISTINCT PROJECT FROM " + p() + "M_ELEMENT"), (Rows{{"102"}}));
   EXPECT_EQ(query("SELECT PROJECT_KEY, NEXT_ID FROM " + p() + "PROJECT WHERE PROJECT_KEY = 101"),
@@ -160,13 +165,7 @@ TEST_F(ExactNamesMariadbTest, NameColumnOfAnotherCollationIsNotUsed) {
   const Rows key = query("SELECT PROJECT_KEY FROM " + p + "PROJECT WHERE NAME = 'demo'");
   ASSERT_EQ(key.size(), 1u);
 
-  std::string settings = repo().connectionSettings();
-  settings.replace(settings.find("MESSAGESET=DEMO"), 15, "MESSAGESET=demo");
-  repo().writeFile("note.xsd",
-                   "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\n"
-                   "<xsd:element name=\"note\" type=\"xsd:string\"/>\n</xsd:schema>\n");
-  repo().writeFile("run.parms", settings + "ROOTELEMENT=note\n[FILELIST]\nnote.xsd\n");
-  const RunResult imported = run("xsdload", {"run.parms"});
+  const RunResult imported = importNoteIntoLowerCaseSet(repo());
   ASSERT_EQ(imported.status, 0) << imported.out;
   EXPECT_EQ(query("SELECT DISTINCT PROJECT FROM " + p + "M_ELEMENT"), key);
   EXPECT_EQ(query("SELECT NEXT_ID FROM " + p + "PROJECT WHERE PROJECT_KEY = 101"), (Rows{{"1000"}}));

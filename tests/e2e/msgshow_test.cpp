@@ -19,6 +19,20 @@ class MsgshowTest : public MsgshowRoundTripTest {
            "Connecting to database " + repo().dsn() + " using " + repo().user() + " pw ********\n"
            "Connected to database " + repo().dsn() + "\n";
   }
+  // A file of the suite's data imported into DEMO.
+  void importData(const char* importer, const std::string& file, const std::string& settings) {
+    repo().writeFile(file, readText(dataFile("msgshow", file)));
+    RunResult imported = importInto(importer, "DEMO", settings, file);
+    ASSERT_EQ(imported.status, 0) << imported.out;
+  }
+  void expectTree(const std::string& message, const std::string& expected) {
+    RunResult tree = show({}, message);
+    ASSERT_EQ(tree.status, 0) << tree.err;
+    EXPECT_EQ(tree.out, expected);
+  }
+  void writeEveryFormat(const std::string& message, const std::string& file) {
+    for (const char* format : {"xsd", "dtd", "json"}) writeAndValidate(message, format, file);
+  }
 };
 
 TEST_P(MsgshowTest, DemoSchemaAsTreeInEveryFormatAndBackThroughXsd) {
@@ -53,30 +67,26 @@ TEST_P(MsgshowTest, DemoSchemaAsTreeInEveryFormatAndBackThroughXsd) {
   RunResult stored = show({"-ftree"}, "PurchaseOrder_MSG");
   EXPECT_EQ(stored.status, 0);
   EXPECT_EQ(stored.out, tree.out);
-  for (const char* format : {"xsd", "dtd", "json"}) writeAndValidate("PurchaseOrder", format, "demo.out");
+  writeEveryFormat("PurchaseOrder", "demo.out");
   roundTrip("xsdload", "xsd", "PurchaseOrder", demoSettings());
 }
 
 TEST_P(MsgshowTest, SharedAnonymousTypesAndAttributesBackThroughXsd) {
-  repo().writeFile("shapes.xsd", readText(dataFile("msgshow", "shapes.xsd")));
   const std::string settings = "ROOTELEMENT=order\nINSERTATTRS=Y\n";
-  RunResult imported = importInto("xsdload", "DEMO", settings, "shapes.xsd");
-  ASSERT_EQ(imported.status, 0) << imported.out;
-  RunResult tree = show({}, "order");
-  ASSERT_EQ(tree.status, 0) << tree.err;
-  EXPECT_EQ(tree.out,
-            "Message order_MSG of message set DEMO, type order_MSG_TYPE\n"
-            "  order 0..1 order_ANON_TYPE\n"
-            "    (XML.attr)id 0..1 simple(254)\n"
-            "    buyer 0..1 Party_TYPE\n"
-            "      (XML.attr)id 0..1 simple(254)\n"
-            "      name 0..1 simple(254)\n"
-            "    seller 0..1 (see Party_TYPE above)\n"
-            "    line 0..1 line_ANON_TYPE\n"
-            "      (XML.attr)no 0..1 simple(254)\n"
-            "      sku 0..1 simple(254)\n"
-            "8 elements, 4 types, 9 members, 2 attribute elements, depth 3\n");
-  for (const char* format : {"xsd", "dtd", "json"}) writeAndValidate("order", format, "shapes.out");
+  ASSERT_NO_FATAL_FAILURE(importData("xsdload", "shapes.xsd", settings));
+  ASSERT_NO_FATAL_FAILURE(expectTree("order",
+                                     "Message order_MSG of message set DEMO, type order_MSG_TYPE\n"
+                                     "  order 0..1 order_ANON_TYPE\n"
+                                     "    (XML.attr)id 0..1 simple(254)\n"
+                                     "    buyer 0..1 Party_TYPE\n"
+                                     "      (XML.attr)id 0..1 simple(254)\n"
+                                     "      name 0..1 simple(254)\n"
+                                     "    seller 0..1 (see Party_TYPE above)\n"
+                                     "    line 0..1 line_ANON_TYPE\n"
+                                     "      (XML.attr)no 0..1 simple(254)\n"
+                                     "      sku 0..1 simple(254)\n"
+                                     "8 elements, 4 types, 9 members, 2 attribute elements, depth 3\n"));
+  writeEveryFormat("order", "shapes.out");
   roundTrip("xsdload", "xsd", "order", settings);
 }
 
@@ -84,48 +94,40 @@ TEST_P(MsgshowTest, SharedAnonymousTypesAndAttributesBackThroughXsd) {
 // written back has a made-up target namespace, which the second import maps
 // to the same prefix: that line is the one difference in the settings.
 TEST_P(MsgshowTest, PrefixedNamesBackThroughXsdWithTheMadeUpNamespace) {
-  repo().writeFile("prefixed.xsd", readText(dataFile("msgshow", "prefixed.xsd")));
   const std::string settings = "ROOTELEMENT=order\nINSERTATTRS=Y\nUSEPREFIXES=Y\n[NAMESPACEPREFIX]\n";
-  RunResult imported = importInto("xsdload", "DEMO", settings + "urn:example:orders o\n", "prefixed.xsd");
-  ASSERT_EQ(imported.status, 0) << imported.out;
-  RunResult tree = show({}, "order");
-  ASSERT_EQ(tree.status, 0) << tree.err;
-  EXPECT_EQ(tree.out,
-            "Message order_MSG of message set DEMO, type order_MSG_TYPE\n"
-            "  (XML.attr)xmlns:o 0..1 simple(254)\n"
-            "  order 0..1 order_ANON_TYPE\n"
-            "    o:note 0..1 simple(254)\n"
-            "    id 0..1 simple(254)\n"
-            "    party 0..1 Party_TYPE\n"
-            "      o:note 0..1 simple(254)\n"
-            "5 elements, 3 types, 6 members, 1 attribute elements, depth 3\n");
+  ASSERT_NO_FATAL_FAILURE(importData("xsdload", "prefixed.xsd", settings + "urn:example:orders o\n"));
+  ASSERT_NO_FATAL_FAILURE(expectTree("order",
+                                     "Message order_MSG of message set DEMO, type order_MSG_TYPE\n"
+                                     "  (XML.attr)xmlns:o 0..1 simple(254)\n"
+                                     "  order 0..1 order_ANON_TYPE\n"
+                                     "    o:note 0..1 simple(254)\n"
+                                     "    id 0..1 simple(254)\n"
+                                     "    party 0..1 Party_TYPE\n"
+                                     "      o:note 0..1 simple(254)\n"
+                                     "5 elements, 3 types, 6 members, 1 attribute elements, depth 3\n"));
   writeAndValidate("order", "xsd", "prefixed.out");
   EXPECT_NE(readText(repo().dir() + "/prefixed.out").find("targetNamespace=\"urn:msgshow:o\""), std::string::npos);
   roundTrip("xsdload", "xsd", "order", settings + "urn:example:orders o\n", settings + "urn:msgshow:o o\n");
 }
 
 TEST_P(MsgshowTest, DtdWithEveryIndicatorAndRecursionBackThroughDtd) {
-  repo().writeFile("indicators.dtd", readText(dataFile("msgshow", "indicators.dtd")));
   const std::string settings = "ROOTELEMENT=doc\nRECURSIVE=Y\nINSERTATTRS=Y\n";
-  RunResult imported = importInto("dtdload", "DEMO", settings, "indicators.dtd");
-  ASSERT_EQ(imported.status, 0) << imported.out;
-  RunResult tree = show({}, "doc");
-  ASSERT_EQ(tree.status, 0) << tree.err;
-  EXPECT_EQ(tree.out,
-            "Message doc_MSG of message set DEMO, type doc_MSG_TYPE\n"
-            "  doc 1 doc_TYPE\n"
-            "    (XML.attr)id 0..1 simple(254)\n"
-            "    (XML.attr)lang 0..1 simple(254)\n"
-            "    head 1 simple(254)\n"
-            "    sect 0..n sect_TYPE\n"
-            "      title 1 simple(254)\n"
-            "      sect 0..n (recursive: sect_TYPE)\n"
-            "    note 0..1 note_TYPE\n"
-            "      (XML.attr)kind 0..1 simple(254)\n"
-            "    tail 1..n tail_TYPE\n"
-            "      title 0..n simple(254)\n"
-            "9 elements, 5 types, 11 members, 3 attribute elements, depth 3\n");
-  for (const char* format : {"xsd", "dtd", "json"}) writeAndValidate("doc", format, "doc.out");
+  ASSERT_NO_FATAL_FAILURE(importData("dtdload", "indicators.dtd", settings));
+  ASSERT_NO_FATAL_FAILURE(expectTree("doc",
+                                     "Message doc_MSG of message set DEMO, type doc_MSG_TYPE\n"
+                                     "  doc 1 doc_TYPE\n"
+                                     "    (XML.attr)id 0..1 simple(254)\n"
+                                     "    (XML.attr)lang 0..1 simple(254)\n"
+                                     "    head 1 simple(254)\n"
+                                     "    sect 0..n sect_TYPE\n"
+                                     "      title 1 simple(254)\n"
+                                     "      sect 0..n (recursive: sect_TYPE)\n"
+                                     "    note 0..1 note_TYPE\n"
+                                     "      (XML.attr)kind 0..1 simple(254)\n"
+                                     "    tail 1..n tail_TYPE\n"
+                                     "      title 0..n simple(254)\n"
+                                     "9 elements, 5 types, 11 members, 3 attribute elements, depth 3\n"));
+  writeEveryFormat("doc", "doc.out");
   roundTrip("dtdload", "dtd", "doc", settings);
 }
 
@@ -243,18 +245,16 @@ class MsgshowHostileTest : public MsgshowTest {
 
 TEST_P(MsgshowHostileTest, TypeCycleEndsAndEveryDocumentIsWellFormed) {
   cycle("a");
-  RunResult tree = show({}, "M");
-  ASSERT_EQ(tree.status, 0) << tree.err;
-  EXPECT_EQ(tree.out,
-            "Message M_MSG of message set DEMO, type M_MSG_TYPE\n"
-            "  top 1 T_TYPE\n"
-            "    a 0..n simple(12)\n"
-            "    b 1..n U_TYPE\n"
-            "      c 0..1 (recursive: T_TYPE)\n"
-            "    (XML.attr)k 1 simple(12)\n"
-            "    (XML.attr)k 1 simple(12)\n"
-            "5 elements, 3 types, 6 members, 1 attribute elements, depth 3\n");
-  for (const char* format : {"xsd", "dtd", "json"}) writeAndValidate("M", format, "cycle.out");
+  ASSERT_NO_FATAL_FAILURE(expectTree("M",
+                                     "Message M_MSG of message set DEMO, type M_MSG_TYPE\n"
+                                     "  top 1 T_TYPE\n"
+                                     "    a 0..n simple(12)\n"
+                                     "    b 1..n U_TYPE\n"
+                                     "      c 0..1 (recursive: T_TYPE)\n"
+                                     "    (XML.attr)k 1 simple(12)\n"
+                                     "    (XML.attr)k 1 simple(12)\n"
+                                     "5 elements, 3 types, 6 members, 1 attribute elements, depth 3\n"));
+  writeEveryFormat("M", "cycle.out");
 }
 
 TEST_P(MsgshowHostileTest, NamesNoXmlNameCarriesAreRefusedInXmlAndEscapedInJson) {
