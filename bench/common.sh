@@ -67,14 +67,62 @@ gen_input() {  # PROGRAM N FOLDER DSN
 
 fmin() { python3 -c "import sys; print(min(sys.argv[1:], key=float))" "$@"; }
 
+# The clients of the server of MR_PG_* and MR_MARIADB_* (the env files of
+# the start scripts).
+pg() { PGPASSWORD=$MR_PG_PASSWORD psql -h "$MR_PG_HOST" -p "$MR_PG_PORT" -U "$MR_PG_USER" -q -v ON_ERROR_STOP=1 "$@"; }
+maria() { mariadb --defaults-file="$MR_MARIADB_DIR/client.cnf" "$@"; }
+# The statements the PostgreSQL server has logged (log_statement = 'all').
+pg_logged() { grep -c 'LOG:  \(statement\|execute\)' "$MR_PG_DIR/server.log" || true; }
+# The statements a MariaDB server has run for its clients so far. The
+# query itself counts as one.
+mariadb_questions() { maria -N -B -e "SHOW GLOBAL STATUS LIKE 'Questions'" | cut -f 2; }
+
+# The psqlODBC options of every data source the project writes: rollback of
+# the whole transaction on an error, so no savepoint around each statement,
+# and no log files.
+pg_options=$'Protocol=7.4-1\nCommLog=0\nDebug=0'
+
+# A fresh repository in a new database of the server, its data source DSN
+# in FOLDER/odbc.ini.
+new_pg_repo() {  # FOLDER DSN DATABASE [OPTIONS]
+  local folder=$1 dsn=$2 db=$3 options=${4-$pg_options}
+  mkdir -p "$folder"
+  pg -d postgres -c "CREATE DATABASE $db" >/dev/null
+  cat "$root/db/postgresql/repository.sql" "$root/db/seed.sql" | pg -d "$db" >/dev/null
+  cat > "$folder/odbc.ini" <<INI
+[$dsn]
+Description=benchmark repository $db
+Driver=$(pg_driver)
+Servername=$MR_PG_HOST
+Port=$MR_PG_PORT
+Database=$db
+$options
+INI
+}
+
+new_mariadb_repo() {  # FOLDER DSN DATABASE
+  local folder=$1 dsn=$2 db=$3
+  mkdir -p "$folder"
+  maria -e "CREATE DATABASE $db"
+  cat "$root/db/mariadb/repository.sql" "$root/db/seed.sql" | maria "$db" >/dev/null
+  cat > "$folder/odbc.ini" <<INI
+[$dsn]
+Description=benchmark repository $db
+Driver=$(mariadb_driver)
+Server=$MR_MARIADB_HOST
+Port=$MR_MARIADB_PORT
+Database=$db
+Option=2
+INI
+}
+
 # The rows of a table of a repository, sorted: one line a row.
 table_rows() {  # BACKEND DIR DATABASE TABLE
   case $1 in
     sqlite) sqlite3 "$2/repository.db" "SELECT * FROM $4" ;;
     postgresql)
-      PGPASSWORD=$MR_PG_PASSWORD psql -h "$MR_PG_HOST" -p "$MR_PG_PORT" -U "$MR_PG_USER" -d "$3" -At \
-        -v ON_ERROR_STOP=1 -c "SELECT * FROM $4" ;;
-    *) mariadb --defaults-file="$MR_MARIADB_DIR/client.cnf" -N -B "$3" -e "SELECT * FROM $4" ;;
+      pg -d "$3" -At -c "SELECT * FROM $4" ;;
+    *) maria -N -B "$3" -e "SELECT * FROM $4" ;;
   esac | LC_ALL=C sort
 }
 
@@ -86,9 +134,8 @@ same_rows() {  # TAG BACKEND DIR DATABASE_STEM
   case $backend in
     sqlite) tables=$(sqlite3 "$dir/imp/repository.db" "SELECT name FROM sqlite_master WHERE type = 'table'") ;;
     postgresql)
-      tables=$(PGPASSWORD=$MR_PG_PASSWORD psql -h "$MR_PG_HOST" -p "$MR_PG_PORT" -U "$MR_PG_USER" -d "${stem}_imp" -At \
-        -c "SELECT table_name FROM information_schema.tables WHERE table_schema = 'public'") ;;
-    *) tables=$(mariadb --defaults-file="$MR_MARIADB_DIR/client.cnf" -N -B "${stem}_imp" -e "SHOW TABLES") ;;
+      tables=$(pg -d "${stem}_imp" -At -c "SELECT table_name FROM information_schema.tables WHERE table_schema = 'public'") ;;
+    *) tables=$(maria -N -B "${stem}_imp" -e "SHOW TABLES") ;;
   esac
   [[ -n $tables ]] || return 1
   for t in $tables; do

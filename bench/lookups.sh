@@ -39,10 +39,6 @@ trap cleanup EXIT
 
 build_missing "${programs[@]}"
 
-pg() { PGPASSWORD=$MR_PG_PASSWORD psql -h "$MR_PG_HOST" -p "$MR_PG_PORT" -U "$MR_PG_USER" -q -v ON_ERROR_STOP=1 "$@"; }
-maria() { mariadb --defaults-file="$MR_MARIADB_DIR/client.cnf" "$@"; }
-pg_logged() { grep -c 'LOG:  \(statement\|execute\)' "$MR_PG_DIR/server.log" || true; }
-questions() { maria -N -e "SHOW GLOBAL STATUS LIKE 'Questions'" | cut -f2; }
 
 # A fresh repository of ENGINE, database DB, as data source BENCH in DIR/odbc.ini.
 new_repo() {  # ENGINE DIR DB
@@ -51,16 +47,12 @@ new_repo() {  # ENGINE DIR DB
   case $engine in
     sqlite) bash "$root/scripts/new-repo.sh" --replace "$dir" BENCH >/dev/null ;;
     postgresql)
-      pg -d postgres -c "CREATE DATABASE $db" >/dev/null
-      cat "$root/db/postgresql/repository.sql" "$root/db/seed.sql" | pg -d "$db" >/dev/null
+      new_pg_repo "$dir" BENCH "$db"
       pg -d postgres -c "ALTER DATABASE $db SET log_statement = 'all'" >/dev/null
-      printf '[BENCH]\nDriver=%s\nServername=%s\nPort=%s\nDatabase=%s\nProtocol=7.4-1\nCommLog=0\nDebug=0\n' \
-        "$(pg_driver)" "$MR_PG_HOST" "${pg_port:-$MR_PG_PORT}" "$db" > "$dir/odbc.ini" ;;
+      sed -i "s/^Port=.*/Port=${pg_port:-$MR_PG_PORT}/" "$dir/odbc.ini" ;;
     mariadb)
-      maria -e "CREATE DATABASE $db"
-      cat "$root/db/mariadb/repository.sql" "$root/db/seed.sql" | maria "$db" >/dev/null
-      printf '[BENCH]\nDriver=%s\nServer=%s\nPort=%s\nDatabase=%s\nOption=2\n' \
-        "$(mariadb_driver)" "$MR_MARIADB_HOST" "${mariadb_port:-$MR_MARIADB_PORT}" "$db" > "$dir/odbc.ini" ;;
+      new_mariadb_repo "$dir" BENCH "$db"
+      sed -i "s/^Port=.*/Port=${mariadb_port:-$MR_MARIADB_PORT}/" "$dir/odbc.ini" ;;
   esac
 }
 
@@ -79,7 +71,7 @@ import() {  # ENGINE PROGRAM N MODE ROUND
   [[ $mode == per-name ]] && settings=(MR_LOOKUPS_PER_NAME=1 MR_ROWS_PER_STATEMENT=1)
   [[ $mode == held ]] && settings=(MR_ROWS_PER_STATEMENT=1)
   [[ $engine == postgresql ]] && before=$(pg_logged)
-  [[ $engine == mariadb ]] && before=$(questions)
+  [[ $engine == mariadb ]] && before=$(mariadb_questions)
   t0=$(date +%s.%N)
   (cd "$dir/input" && env "${settings[@]}" ODBCINI=$dir/repo/odbc.ini /usr/bin/time -f "%U %S" -o "$dir/time" \
      "$bin/$prog" "$params" "$user" "$password" > "$dir/out" </dev/null)
@@ -90,7 +82,7 @@ import() {  # ENGINE PROGRAM N MODE ROUND
   fi
   [[ $engine == postgresql ]] && after=$(pg_logged)
   # The Questions query itself counts once.
-  [[ $engine == mariadb ]] && after=$(( $(questions) - 1 ))
+  [[ $engine == mariadb ]] && after=$(( $(mariadb_questions) - 1 ))
   python3 -c "import sys; u, s = open(sys.argv[1]).read().split()[:2]; \
 print('%.3f %.3f %d' % (float(sys.argv[2]) - float(sys.argv[3]), float(u) + float(s), int(sys.argv[4])))" \
     "$dir/time" "$t1" "$t0" "$(( after - before ))"

@@ -51,10 +51,6 @@ mariadb_mode=${BENCH_MARIADB:-auto}
 mariadb_state=
 galera_mode=${BENCH_GALERA:-auto}
 galera_state=
-# The psqlODBC options of every data source the project writes: rollback of
-# the whole transaction on an error, so no savepoint around each statement,
-# and no log files.
-pg_options=$'Protocol=7.4-1\nCommLog=0\nDebug=0'
 
 programs=(${BENCH_PROGRAMS:-xsdload dtdload})
 # The chart and its numbers.
@@ -91,42 +87,6 @@ fmedian() { python3 -c "import sys, statistics; print('%.2f' % statistics.median
 # A fresh repository with its odbc.ini in FOLDER, data source DSN.
 new_sqlite_repo() {  # FOLDER DSN
   bash "$root/scripts/new-repo.sh" --replace "$1" "$2" >/dev/null
-}
-
-new_pg_repo() {  # FOLDER DSN DATABASE [OPTIONS]
-  local folder=$1 dsn=$2 db=$3 options=${4-$pg_options}
-  mkdir -p "$folder"
-  PGPASSWORD=$MR_PG_PASSWORD psql -h "$MR_PG_HOST" -p "$MR_PG_PORT" -U "$MR_PG_USER" -d postgres -q \
-    -v ON_ERROR_STOP=1 -c "CREATE DATABASE $db" >/dev/null
-  cat "$root/db/postgresql/repository.sql" "$root/db/seed.sql" |
-    PGPASSWORD=$MR_PG_PASSWORD psql -h "$MR_PG_HOST" -p "$MR_PG_PORT" -U "$MR_PG_USER" -d "$db" -q \
-      -v ON_ERROR_STOP=1 >/dev/null
-  cat > "$folder/odbc.ini" <<INI
-[$dsn]
-Description=benchmark repository $db
-Driver=$(pg_driver)
-Servername=$MR_PG_HOST
-Port=$MR_PG_PORT
-Database=$db
-$options
-INI
-}
-
-new_mariadb_repo() {  # FOLDER DSN DATABASE
-  local folder=$1 dsn=$2 db=$3
-  mkdir -p "$folder"
-  mariadb --defaults-file="$MR_MARIADB_DIR/client.cnf" -e "CREATE DATABASE $db"
-  cat "$root/db/mariadb/repository.sql" "$root/db/seed.sql" |
-    mariadb --defaults-file="$MR_MARIADB_DIR/client.cnf" "$db" >/dev/null
-  cat > "$folder/odbc.ini" <<INI
-[$dsn]
-Description=benchmark repository $db
-Driver=$(mariadb_driver)
-Server=$MR_MARIADB_HOST
-Port=$MR_MARIADB_PORT
-Database=$db
-Option=2
-INI
 }
 
 # The import's own settings, so that its floor does the same database work:
@@ -236,14 +196,12 @@ pg_import_alone() {  # PROGRAM N TAG OPTIONS
   mkdir -p "$dir"
   params=$(params_of "$prog")
   gen_input "$prog" "$n" "$dir/input" BENCHIMP
-  local log=$MR_PG_DIR/server.log
   for pass in timed counted; do
     local db="o_${prog}_${n}_${tag}_$pass" before=0 t0 t1 status=0
     new_pg_repo "$dir/$pass" BENCHIMP "$db" "$options"
     if [[ $pass == counted ]]; then
-      PGPASSWORD=$MR_PG_PASSWORD psql -h "$MR_PG_HOST" -p "$MR_PG_PORT" -U "$MR_PG_USER" -d postgres -q \
-        -c "ALTER DATABASE $db SET log_statement = 'all'" >/dev/null
-      before=$(grep -c 'LOG:  \(statement\|execute\)' "$log" || true)
+      pg -d postgres -c "ALTER DATABASE $db SET log_statement = 'all'" >/dev/null
+      before=$(pg_logged)
     fi
     t0=$(now)
     (cd "$dir/input" && ODBCINI=$dir/$pass/odbc.ini "$bin/$prog" "$params" "$MR_PG_USER" "$MR_PG_PASSWORD" \
@@ -257,7 +215,7 @@ pg_import_alone() {  # PROGRAM N TAG OPTIONS
     if [[ $pass == timed ]]; then
       seconds=$(fsub "$t1" "$t0")
     else
-      count=$(( $(grep -c 'LOG:  \(statement\|execute\)' "$log" || true) - before ))
+      count=$(( $(pg_logged) - before ))
     fi
   done
   rm -rf "$dir"
@@ -279,12 +237,6 @@ compare_pg_options() {  # N
   echo "(def: the driver's defaults; opt: $(tr '\n' ' ' <<<"$pg_options"| sed 's/ $//'))"
 }
 
-# The statements a MariaDB server has run for its clients so far. The
-# query itself counts as one.
-mariadb_questions() {
-  mariadb --defaults-file="$MR_MARIADB_DIR/client.cnf" -N -B -e "SHOW GLOBAL STATUS LIKE 'Questions'" | cut -f 2
-}
-
 # The import alone on a fresh repository whose data source names PORT (the
 # server's, or a delay proxy's in front of it): its wall time and the
 # statements the server ran for it, counted in the same run, from the log
@@ -292,16 +244,15 @@ mariadb_questions() {
 # and from the Questions counter on MariaDB. Prints "seconds count".
 import_alone() {  # PROGRAM N BACKEND PORT TAG
   local prog=$1 n=$2 backend=$3 port=$4 tag=$5 dir=$work/alone-$1-$2-$3-$5 params user password
-  local db="a_${prog}_${n}_$tag" before after count t0 t1 status=0 log=
+  local db="a_${prog}_${n}_$tag" before after count t0 t1 status=0
   mkdir -p "$dir"
   params=$(params_of "$prog")
   gen_input "$prog" "$n" "$dir/input" BENCHIMP
   if [[ $backend == postgresql ]]; then
-    user=$MR_PG_USER password=$MR_PG_PASSWORD log=$MR_PG_DIR/server.log
+    user=$MR_PG_USER password=$MR_PG_PASSWORD
     new_pg_repo "$dir/repo" BENCHIMP "$db"
-    PGPASSWORD=$MR_PG_PASSWORD psql -h "$MR_PG_HOST" -p "$MR_PG_PORT" -U "$MR_PG_USER" -d postgres -q \
-      -c "ALTER DATABASE $db SET log_statement = 'all'" >/dev/null
-    before=$(grep -c 'LOG:  \(statement\|execute\)' "$log" || true)
+    pg -d postgres -c "ALTER DATABASE $db SET log_statement = 'all'" >/dev/null
+    before=$(pg_logged)
   else
     user=$MR_MARIADB_USER password=$MR_MARIADB_PASSWORD
     new_mariadb_repo "$dir/repo" BENCHIMP "$db"
@@ -317,8 +268,8 @@ import_alone() {  # PROGRAM N BACKEND PORT TAG
     touch "$work/keep"
     exit 1
   fi
-  if [[ -n $log ]]; then
-    after=$(grep -c 'LOG:  \(statement\|execute\)' "$log" || true)
+  if [[ $backend == postgresql ]]; then
+    after=$(pg_logged)
     count=$((after - before))
   else
     after=$(mariadb_questions)
