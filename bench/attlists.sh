@@ -20,34 +20,18 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=$(realpath -m "${MR_BENCH_BUILD:-$root/build-bench}")
-bin=$build/bin
+source "$root/bench/common.sh"
 sizes=(${BENCH_SIZES:-1000})
 repeat=${BENCH_REPEAT:-3}
 work=$(mktemp -d /tmp/mr-attlists.XXXXXX)
 cleanup() { if [[ -e $work/keep ]]; then echo "work folder kept: $work" >&2; else rm -rf "$work"; fi; }
 trap cleanup EXIT
-# No system driver registrations; the data sources name their drivers by file.
-: > "$work/odbcinst.ini"
-export ODBCSYSINI=$work
+own_odbcinst "$work"
 
 command -v xmllint >/dev/null || { echo "attlists: xmllint is missing (Debian: libxml2-utils)" >&2; exit 1; }
-if [[ ! -x $bin/dtdload || ! -x $bin/bench_floor ]]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMR_TESTS=OFF -DMR_SANITIZE=OFF -DMR_BENCH=ON >/dev/null
-  cmake --build "$build" -j"${MR_JOBS:-2}" --target dtdload bench_floor >/dev/null
-fi
+build_missing -DMR_BENCH=ON dtdload bench_floor
 
 cpu_of() { awk '{ printf "%.3f\n", $1 + $2 }' "$1"; }
-fmin() { python3 -c "import sys; print(min(sys.argv[1:], key=float))" "$@"; }
-
-# True when both SQLite repositories hold the same rows in every table.
-same_rows() {  # DB_A DB_B
-  local t
-  for t in $(sqlite3 "$1" "SELECT name FROM sqlite_master WHERE type = 'table'"); do
-    cmp -s <(sqlite3 "$1" "SELECT * FROM $t" | LC_ALL=C sort) <(sqlite3 "$2" "SELECT * FROM $t" | LC_ALL=C sort) ||
-      { echo "attlists: table $t differs" >&2; return 1; }
-  done
-}
 
 # One round: import, its floor right after, then the parse. Prints
 # "import_cpu floor_cpu parse_cpu rows".
@@ -76,7 +60,7 @@ round() {  # INPUT MODE ROUND
   floor_line=$(ODBCINI=$dir/both.ini "$bin/bench_floor" BENCHIMP bench bench BENCHFLOOR bench bench DEMO \
     --type-lookups no --members after-element "${floor_flags[@]}" \
     --lines-from "$dir/import.out" --lines-to "$dir/floor.out")
-  if ! same_rows "$dir/imp/repository.db" "$dir/floor/repository.db"; then
+  if ! same_rows attlists sqlite "$dir" ""; then
     echo "attlists: the floor ($mode) wrote other rows than the import; see $dir" >&2
     touch "$work/keep"
     exit 1

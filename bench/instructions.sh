@@ -16,23 +16,16 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=$(realpath -m "${MR_BENCH_BUILD:-$root/build-bench}")
-bin=$build/bin
+source "$root/bench/common.sh"
 sizes=(${BENCH_SIZES:-2000 8000})
 programs=(${BENCH_PROGRAMS:-xsdload dtdload})
 command -v valgrind >/dev/null || { echo "instructions: valgrind is needed" >&2; exit 1; }
 
-need_build=0
-for p in "${programs[@]}" bench_floor; do [[ -x $bin/$p ]] || need_build=1; done
-if [[ $need_build == 1 ]]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMR_TESTS=OFF -DMR_SANITIZE=OFF -DMR_BENCH=ON >/dev/null
-  cmake --build "$build" -j"${MR_JOBS:-2}" --target "${programs[@]}" bench_floor >/dev/null
-fi
+build_missing -DMR_BENCH=ON "${programs[@]}" bench_floor
 
 work=$(mktemp -d /tmp/mr-instructions.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-: > "$work/odbcinst.ini"
-export ODBCSYSINI=$work
+own_odbcinst "$work"
 
 # The "Collected" total of a callgrind run's log.
 collected() { sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$1" | tail -n 1; }
@@ -43,9 +36,8 @@ for n in "${sizes[@]}"; do
   for prog in "${programs[@]}"; do
     dir=$work/$prog-$n
     mkdir -p "$dir"
-    gen=$([[ $prog == xsdload ]] && echo gen_xsd || echo gen_dtd)
-    params=$([[ $prog == xsdload ]] && echo xsd.params || echo dtd.params)
-    python3 "$root/bench/$gen.py" "$n" "$dir/input" BENCHIMP DEMO
+    params=$(params_of "$prog")
+    gen_input "$prog" "$n" "$dir/input" BENCHIMP
     bash "$root/scripts/new-repo.sh" --replace "$dir/imp" BENCHIMP >/dev/null
     bash "$root/scripts/new-repo.sh" --replace "$dir/floor" BENCHFLOOR >/dev/null
     cat "$dir/imp/odbc.ini" "$dir/floor/odbc.ini" > "$dir/both.ini"

@@ -20,46 +20,25 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=$(realpath -m "${MR_BENCH_BUILD:-$root/build-bench}")
-bin=$build/bin
+source "$root/bench/common.sh"
 sizes=(${BENCH_SIZES:-2000 8000})
 programs=(${BENCH_PROGRAMS:-xsdload dtdload})
 work=$(mktemp -d /tmp/mr-lookups.XXXXXX)
-# No system driver registrations: Debian's turns psqlODBC's log on process-
-# wide (README); the data sources name their drivers by file.
-: > "$work/odbcinst.ini"
-export ODBCSYSINI=$work
+own_odbcinst "$work"
 pg_state=
 mariadb_state=
 proxies=()
 cleanup() {
   local pid
   for pid in "${proxies[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-  [[ -z $pg_state ]] || bash "$root/scripts/pg-stop.sh" "$pg_state" >/dev/null 2>&1 || true
-  [[ -z $mariadb_state ]] || bash "$root/scripts/mariadb-stop.sh" "$mariadb_state" >/dev/null 2>&1 || true
+  stop_server pg "$pg_state"
+  stop_server mariadb "$mariadb_state"
   rm -rf "$work" ${pg_state:+"$pg_state"} ${mariadb_state:+"$mariadb_state"}
 }
 trap cleanup EXIT
 
-for prog in "${programs[@]}"; do
-  if [[ ! -x $bin/$prog ]]; then
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMR_TESTS=OFF -DMR_SANITIZE=OFF >/dev/null
-    cmake --build "$build" -j"${MR_JOBS:-2}" --target "${programs[@]}" >/dev/null
-    break
-  fi
-done
+build_missing "${programs[@]}"
 
-driver() {  # LIBRARY
-  local f
-  for f in /usr/lib/*/odbc/"$1" /usr/lib/odbc/"$1"; do
-    [[ -e $f ]] && { echo "$f"; return 0; }
-  done
-}
-
-pg() { PGPASSWORD=$MR_PG_PASSWORD psql -h "$MR_PG_HOST" -p "$MR_PG_PORT" -U "$MR_PG_USER" -q -v ON_ERROR_STOP=1 "$@"; }
-maria() { mariadb --defaults-file="$MR_MARIADB_DIR/client.cnf" "$@"; }
-pg_logged() { grep -c 'LOG:  \(statement\|execute\)' "$MR_PG_DIR/server.log" || true; }
-questions() { maria -N -e "SHOW GLOBAL STATUS LIKE 'Questions'" | cut -f2; }
 
 # A fresh repository of ENGINE, database DB, as data source BENCH in DIR/odbc.ini.
 new_repo() {  # ENGINE DIR DB
@@ -68,25 +47,21 @@ new_repo() {  # ENGINE DIR DB
   case $engine in
     sqlite) bash "$root/scripts/new-repo.sh" --replace "$dir" BENCH >/dev/null ;;
     postgresql)
-      pg -d postgres -c "CREATE DATABASE $db" >/dev/null
-      cat "$root/db/postgresql/repository.sql" "$root/db/seed.sql" | pg -d "$db" >/dev/null
+      new_pg_repo "$dir" BENCH "$db"
       pg -d postgres -c "ALTER DATABASE $db SET log_statement = 'all'" >/dev/null
-      printf '[BENCH]\nDriver=%s\nServername=%s\nPort=%s\nDatabase=%s\nProtocol=7.4-1\nCommLog=0\nDebug=0\n' \
-        "$(driver psqlodbca.so)" "$MR_PG_HOST" "${pg_port:-$MR_PG_PORT}" "$db" > "$dir/odbc.ini" ;;
+      sed -i "s/^Port=.*/Port=${pg_port:-$MR_PG_PORT}/" "$dir/odbc.ini" ;;
     mariadb)
-      maria -e "CREATE DATABASE $db"
-      cat "$root/db/mariadb/repository.sql" "$root/db/seed.sql" | maria "$db" >/dev/null
-      printf '[BENCH]\nDriver=%s\nServer=%s\nPort=%s\nDatabase=%s\nOption=2\n' \
-        "$(driver libmaodbc.so)" "$MR_MARIADB_HOST" "${mariadb_port:-$MR_MARIADB_PORT}" "$db" > "$dir/odbc.ini" ;;
+      new_mariadb_repo "$dir" BENCH "$db"
+      sed -i "s/^Port=.*/Port=${mariadb_port:-$MR_MARIADB_PORT}/" "$dir/odbc.ini" ;;
   esac
 }
 
 # One import; prints "wall cpu statements".
 import() {  # ENGINE PROGRAM N MODE ROUND
   local engine=$1 prog=$2 n=$3 mode=$4 dir=$work/$1-$2-$3-$4-$5 params user=bench password=bench
-  params=$([[ $prog == xsdload ]] && echo xsd.params || echo dtd.params)
+  params=$(params_of "$prog")
   rm -rf "$dir"
-  python3 "$root/bench/gen_${params%.params}.py" "$n" "$dir/input" BENCH DEMO
+  gen_input "$prog" "$n" "$dir/input" BENCH
   new_repo "$engine" "$dir/repo" "l_${prog}_${n}_${mode//-/_}_$5"
   case $engine in
     postgresql) user=$MR_PG_USER password=$MR_PG_PASSWORD ;;
@@ -96,7 +71,7 @@ import() {  # ENGINE PROGRAM N MODE ROUND
   [[ $mode == per-name ]] && settings=(MR_LOOKUPS_PER_NAME=1 MR_ROWS_PER_STATEMENT=1)
   [[ $mode == held ]] && settings=(MR_ROWS_PER_STATEMENT=1)
   [[ $engine == postgresql ]] && before=$(pg_logged)
-  [[ $engine == mariadb ]] && before=$(questions)
+  [[ $engine == mariadb ]] && before=$(mariadb_questions)
   t0=$(date +%s.%N)
   (cd "$dir/input" && env "${settings[@]}" ODBCINI=$dir/repo/odbc.ini /usr/bin/time -f "%U %S" -o "$dir/time" \
      "$bin/$prog" "$params" "$user" "$password" > "$dir/out" </dev/null)
@@ -107,26 +82,16 @@ import() {  # ENGINE PROGRAM N MODE ROUND
   fi
   [[ $engine == postgresql ]] && after=$(pg_logged)
   # The Questions query itself counts once.
-  [[ $engine == mariadb ]] && after=$(( $(questions) - 1 ))
+  [[ $engine == mariadb ]] && after=$(( $(mariadb_questions) - 1 ))
   python3 -c "import sys; u, s = open(sys.argv[1]).read().split()[:2]; \
 print('%.3f %.3f %d' % (float(sys.argv[2]) - float(sys.argv[3]), float(u) + float(s), int(sys.argv[4])))" \
     "$dir/time" "$t1" "$t0" "$(( after - before ))"
 }
 
-# Starts a throwaway server with scripts/KIND-start.sh and reads its settings;
-# prints the state folder, or nothing when it would not start.
-start_server() {  # KIND
-  local state
-  state=$(mktemp -d "/tmp/mr-lookups-$1.XXXXXX")
-  if bash "$root/scripts/$1-start.sh" "$state" >/dev/null 2>&1; then echo "$state"; else rm -rf "$state"; fi
-}
-
 engines=(sqlite)
 if [[ ${BENCH_SERVERS:-yes} != no ]]; then
-  pg_state=$(start_server pg)
-  [[ -z $pg_state ]] || { source "$pg_state/pg.env"; engines+=(postgresql); }
-  mariadb_state=$(start_server mariadb)
-  [[ -z $mariadb_state ]] || { source "$mariadb_state/mariadb.env"; engines+=(mariadb); }
+  if start_server pg lookups pg_state; then source "$pg_state/pg.env"; engines+=(postgresql); fi
+  if start_server mariadb lookups mariadb_state; then source "$mariadb_state/mariadb.env"; engines+=(mariadb); fi
 fi
 
 pg_port=

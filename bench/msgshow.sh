@@ -10,23 +10,19 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=$(realpath -m "${MR_BENCH_BUILD:-$root/build-bench}")
-bin=$build/bin
+source "$root/bench/common.sh"
 sizes=(${BENCH_SIZES:-500 2000 8000})
 repeat=${BENCH_REPEAT:-3}
 work=$(mktemp -d /tmp/mr-bench-msgshow.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-if [[ ! -x $bin/msgshow || ! -x $bin/xsdload ]]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMR_TESTS=OFF >/dev/null
-  cmake --build "$build" -j"${MR_JOBS:-2}" --target xsdload msgshow >/dev/null
-fi
+build_missing xsdload msgshow
 
 declare -A first
 printf "%-6s %6s %8s %9s %12s %7s\n" format N members seconds peak_MB growth
 for n in "${sizes[@]}"; do
   dir=$work/$n
-  python3 "$root/bench/gen_xsd.py" "$n" "$dir/input" BENCHIMP DEMO
+  gen_input xsdload "$n" "$dir/input" BENCHIMP
   bash "$root/scripts/new-repo.sh" --replace "$dir/repo" BENCHIMP >/dev/null
   export ODBCINI=$dir/repo/odbc.ini
   (cd "$dir/input" && "$bin/xsdload" xsd.params bench bench >"$dir/import.out" </dev/null)

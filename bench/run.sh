@@ -42,8 +42,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=$(realpath -m "${MR_BENCH_BUILD:-$root/build-bench}")
-bin=$build/bin
+source "$root/bench/common.sh"
 sizes=(${BENCH_SIZES:-500 2000 8000})
 repeat=${BENCH_REPEAT:-3}
 pg_repeat=${BENCH_PG_REPEAT:-3}
@@ -52,10 +51,6 @@ mariadb_mode=${BENCH_MARIADB:-auto}
 mariadb_state=
 galera_mode=${BENCH_GALERA:-auto}
 galera_state=
-# The psqlODBC options of every data source the project writes: rollback of
-# the whole transaction on an error, so no savepoint around each statement,
-# and no log files.
-pg_options=$'Protocol=7.4-1\nCommLog=0\nDebug=0'
 
 programs=(${BENCH_PROGRAMS:-xsdload dtdload})
 # The chart and its numbers.
@@ -70,93 +65,28 @@ proxy_repeat=${BENCH_PROXY_REPEAT:-1}
 proxy_pid=
 pg_mode=${BENCH_PG:-auto}
 work=$(mktemp -d /tmp/mr-bench.XXXXXX)
-# No system driver registrations: Debian's turns psqlODBC's log on process-
-# wide, which data source options cannot undo (README). The data sources
-# name their drivers by file.
-: > "$work/odbcinst.ini"
-export ODBCSYSINI=$work
+own_odbcinst "$work"
 pg_state=
 
 cleanup() {
   if [[ -n $proxy_pid ]]; then kill "$proxy_pid" 2>/dev/null || true; fi
-  if [[ -n $pg_state && -f $pg_state/pg.env ]]; then
-    bash "$root/scripts/pg-stop.sh" "$pg_state" >/dev/null 2>&1 || true
-  fi
-  if [[ -n $mariadb_state && -f $mariadb_state/mariadb.env ]]; then
-    bash "$root/scripts/mariadb-stop.sh" "$mariadb_state" >/dev/null 2>&1 || true
-  fi
-  if [[ -n $galera_state && -f $galera_state/galera.env ]]; then
-    bash "$root/scripts/galera-stop.sh" "$galera_state" >/dev/null 2>&1 || true
-  fi
+  stop_server pg "$pg_state"
+  stop_server mariadb "$mariadb_state"
+  stop_server galera "$galera_state"
   if [[ ${BENCH_KEEP:-0} != 1 && ! -e $work/keep ]]; then rm -rf "$work"; else echo "work folder kept: $work" >&2; fi
 }
 trap cleanup EXIT
 
-need_build=0
-for p in "${programs[@]}" bench_floor; do
-  [[ -x $bin/$p ]] || need_build=1
-done
-if [[ $need_build == 1 ]]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMR_TESTS=OFF -DMR_SANITIZE=OFF -DMR_BENCH=ON >/dev/null
-  cmake --build "$build" -j"${MR_JOBS:-2}" --target "${programs[@]}" bench_floor >/dev/null
-fi
+build_missing -DMR_BENCH=ON "${programs[@]}" bench_floor
 
 now() { date +%s.%N; }
 fsub() { python3 -c "import sys; print('%.3f' % (float(sys.argv[1]) - float(sys.argv[2])))" "$1" "$2"; }
 fdiv() { python3 -c "import sys; print('%.2f' % (float(sys.argv[1]) / float(sys.argv[2])))" "$1" "$2"; }
-fmin() { python3 -c "import sys; print(min(sys.argv[1:], key=float))" "$@"; }
 fmedian() { python3 -c "import sys, statistics; print('%.2f' % statistics.median(map(float, sys.argv[1:])))" "$@"; }
 
 # A fresh repository with its odbc.ini in FOLDER, data source DSN.
 new_sqlite_repo() {  # FOLDER DSN
   bash "$root/scripts/new-repo.sh" --replace "$1" "$2" >/dev/null
-}
-
-# An ODBC driver library: where Debian puts it, else from the package list.
-odbc_driver() {  # LIBRARY PACKAGE
-  local f
-  for f in /usr/lib/*/odbc/"$1" /usr/lib/odbc/"$1"; do
-    [[ -e $f ]] && { echo "$f"; return 0; }
-  done
-  dpkg -L "$2" 2>/dev/null | grep -F "/$1" | head -n 1
-}
-pg_driver() { odbc_driver psqlodbca.so odbc-postgresql; }
-mariadb_driver() { odbc_driver libmaodbc.so odbc-mariadb; }
-
-new_pg_repo() {  # FOLDER DSN DATABASE [OPTIONS]
-  local folder=$1 dsn=$2 db=$3 options=${4-$pg_options}
-  mkdir -p "$folder"
-  PGPASSWORD=$MR_PG_PASSWORD psql -h "$MR_PG_HOST" -p "$MR_PG_PORT" -U "$MR_PG_USER" -d postgres -q \
-    -v ON_ERROR_STOP=1 -c "CREATE DATABASE $db" >/dev/null
-  cat "$root/db/postgresql/repository.sql" "$root/db/seed.sql" |
-    PGPASSWORD=$MR_PG_PASSWORD psql -h "$MR_PG_HOST" -p "$MR_PG_PORT" -U "$MR_PG_USER" -d "$db" -q \
-      -v ON_ERROR_STOP=1 >/dev/null
-  cat > "$folder/odbc.ini" <<INI
-[$dsn]
-Description=benchmark repository $db
-Driver=$(pg_driver)
-Servername=$MR_PG_HOST
-Port=$MR_PG_PORT
-Database=$db
-$options
-INI
-}
-
-new_mariadb_repo() {  # FOLDER DSN DATABASE
-  local folder=$1 dsn=$2 db=$3
-  mkdir -p "$folder"
-  mariadb --defaults-file="$MR_MARIADB_DIR/client.cnf" -e "CREATE DATABASE $db"
-  cat "$root/db/mariadb/repository.sql" "$root/db/seed.sql" |
-    mariadb --defaults-file="$MR_MARIADB_DIR/client.cnf" "$db" >/dev/null
-  cat > "$folder/odbc.ini" <<INI
-[$dsn]
-Description=benchmark repository $db
-Driver=$(mariadb_driver)
-Server=$MR_MARIADB_HOST
-Port=$MR_MARIADB_PORT
-Database=$db
-Option=2
-INI
 }
 
 # The import's own settings, so that its floor does the same database work:
@@ -169,35 +99,6 @@ floor_settings() {  # BACKEND
     --lookups "$([[ -n ${MR_LOOKUPS_PER_NAME+set} ]] && echo per-name || echo held)"
 }
 
-# The rows of every table of a repository, sorted: one line a row.
-table_rows() {  # BACKEND DIR DATABASE TABLE
-  case $1 in
-    sqlite) sqlite3 "$2/repository.db" "SELECT * FROM $4" ;;
-    postgresql)
-      PGPASSWORD=$MR_PG_PASSWORD psql -h "$MR_PG_HOST" -p "$MR_PG_PORT" -U "$MR_PG_USER" -d "$3" -At \
-        -v ON_ERROR_STOP=1 -c "SELECT * FROM $4" ;;
-    *) mariadb --defaults-file="$MR_MARIADB_DIR/client.cnf" -N -B "$3" -e "SELECT * FROM $4" ;;
-  esac | LC_ALL=C sort
-}
-
-# True when the floor's repository holds the same rows as the import's, in
-# every table.
-same_rows() {  # BACKEND DIR DATABASE_STEM
-  local backend=$1 dir=$2 stem=$3 tables t
-  case $backend in
-    sqlite) tables=$(sqlite3 "$dir/imp/repository.db" "SELECT name FROM sqlite_master WHERE type = 'table'") ;;
-    postgresql)
-      tables=$(PGPASSWORD=$MR_PG_PASSWORD psql -h "$MR_PG_HOST" -p "$MR_PG_PORT" -U "$MR_PG_USER" -d "${stem}_imp" -At \
-        -c "SELECT table_name FROM information_schema.tables WHERE table_schema = 'public'") ;;
-    *) tables=$(mariadb --defaults-file="$MR_MARIADB_DIR/client.cnf" -N -B "${stem}_imp" -e "SHOW TABLES") ;;
-  esac
-  [[ -n $tables ]] || return 1
-  for t in $tables; do
-    cmp -s <(table_rows "$backend" "$dir/imp" "${stem}_imp" "$t") <(table_rows "$backend" "$dir/floor" "${stem}_floor" "$t") ||
-      { echo "bench: table $t differs" >&2; return 1; }
-  done
-}
-
 # One measurement: import and floor on fresh repositories. Prints
 # "import_wall floor_wall import_cpu floor_cpu peak_kb rows".
 measure() {  # PROGRAM N BACKEND RUN
@@ -205,13 +106,8 @@ measure() {  # PROGRAM N BACKEND RUN
   local dir=$work/$backend-$prog-$n-$run
   local user=bench password=bench params
   mkdir -p "$dir"
-  if [[ $prog == xsdload ]]; then
-    python3 "$root/bench/gen_xsd.py" "$n" "$dir/input" BENCHIMP DEMO
-    params=xsd.params
-  else
-    python3 "$root/bench/gen_dtd.py" "$n" "$dir/input" BENCHIMP DEMO
-    params=dtd.params
-  fi
+  params=$(params_of "$prog")
+  gen_input "$prog" "$n" "$dir/input" BENCHIMP
   if [[ $backend == sqlite ]]; then
     new_sqlite_repo "$dir/imp" BENCHIMP
     new_sqlite_repo "$dir/floor" BENCHFLOOR
@@ -241,7 +137,7 @@ measure() {  # PROGRAM N BACKEND RUN
   local floor_line
   floor_line=$(ODBCINI=$dir/both.ini /usr/bin/time -f "%M" -o "$dir/floor_time.txt" "$bin/bench_floor" BENCHIMP "$user" "$password" BENCHFLOOR "$user" \
     "$password" DEMO "${lookups_flag[@]}" $(floor_settings "$backend") --lines-from "$dir/import.out" --lines-to "$dir/floor.out")
-  if ! same_rows "$backend" "$dir" "b_${prog}_${n}_${run}"; then
+  if ! same_rows bench "$backend" "$dir" "b_${prog}_${n}_${run}"; then
     echo "bench: the floor of $prog N=$n on $backend wrote other rows than the import; see $dir" >&2
     touch "$work/keep"
     exit 1
@@ -298,16 +194,14 @@ report() {  # PROGRAM N BACKEND
 pg_import_alone() {  # PROGRAM N TAG OPTIONS
   local prog=$1 n=$2 tag=$3 options=$4 dir=$work/pgopt-$1-$2-$3 params seconds=0 count=0 pass
   mkdir -p "$dir"
-  params=$([[ $prog == xsdload ]] && echo xsd.params || echo dtd.params)
-  python3 "$root/bench/gen_${params%.params}.py" "$n" "$dir/input" BENCHIMP DEMO
-  local log=$MR_PG_DIR/server.log
+  params=$(params_of "$prog")
+  gen_input "$prog" "$n" "$dir/input" BENCHIMP
   for pass in timed counted; do
     local db="o_${prog}_${n}_${tag}_$pass" before=0 t0 t1 status=0
     new_pg_repo "$dir/$pass" BENCHIMP "$db" "$options"
     if [[ $pass == counted ]]; then
-      PGPASSWORD=$MR_PG_PASSWORD psql -h "$MR_PG_HOST" -p "$MR_PG_PORT" -U "$MR_PG_USER" -d postgres -q \
-        -c "ALTER DATABASE $db SET log_statement = 'all'" >/dev/null
-      before=$(grep -c 'LOG:  \(statement\|execute\)' "$log" || true)
+      pg -d postgres -c "ALTER DATABASE $db SET log_statement = 'all'" >/dev/null
+      before=$(pg_logged)
     fi
     t0=$(now)
     (cd "$dir/input" && ODBCINI=$dir/$pass/odbc.ini "$bin/$prog" "$params" "$MR_PG_USER" "$MR_PG_PASSWORD" \
@@ -321,7 +215,7 @@ pg_import_alone() {  # PROGRAM N TAG OPTIONS
     if [[ $pass == timed ]]; then
       seconds=$(fsub "$t1" "$t0")
     else
-      count=$(( $(grep -c 'LOG:  \(statement\|execute\)' "$log" || true) - before ))
+      count=$(( $(pg_logged) - before ))
     fi
   done
   rm -rf "$dir"
@@ -343,12 +237,6 @@ compare_pg_options() {  # N
   echo "(def: the driver's defaults; opt: $(tr '\n' ' ' <<<"$pg_options"| sed 's/ $//'))"
 }
 
-# The statements a MariaDB server has run for its clients so far. The
-# query itself counts as one.
-mariadb_questions() {
-  mariadb --defaults-file="$MR_MARIADB_DIR/client.cnf" -N -B -e "SHOW GLOBAL STATUS LIKE 'Questions'" | cut -f 2
-}
-
 # The import alone on a fresh repository whose data source names PORT (the
 # server's, or a delay proxy's in front of it): its wall time and the
 # statements the server ran for it, counted in the same run, from the log
@@ -356,16 +244,15 @@ mariadb_questions() {
 # and from the Questions counter on MariaDB. Prints "seconds count".
 import_alone() {  # PROGRAM N BACKEND PORT TAG
   local prog=$1 n=$2 backend=$3 port=$4 tag=$5 dir=$work/alone-$1-$2-$3-$5 params user password
-  local db="a_${prog}_${n}_$tag" before after count t0 t1 status=0 log=
+  local db="a_${prog}_${n}_$tag" before after count t0 t1 status=0
   mkdir -p "$dir"
-  params=$([[ $prog == xsdload ]] && echo xsd.params || echo dtd.params)
-  python3 "$root/bench/gen_${params%.params}.py" "$n" "$dir/input" BENCHIMP DEMO
+  params=$(params_of "$prog")
+  gen_input "$prog" "$n" "$dir/input" BENCHIMP
   if [[ $backend == postgresql ]]; then
-    user=$MR_PG_USER password=$MR_PG_PASSWORD log=$MR_PG_DIR/server.log
+    user=$MR_PG_USER password=$MR_PG_PASSWORD
     new_pg_repo "$dir/repo" BENCHIMP "$db"
-    PGPASSWORD=$MR_PG_PASSWORD psql -h "$MR_PG_HOST" -p "$MR_PG_PORT" -U "$MR_PG_USER" -d postgres -q \
-      -c "ALTER DATABASE $db SET log_statement = 'all'" >/dev/null
-    before=$(grep -c 'LOG:  \(statement\|execute\)' "$log" || true)
+    pg -d postgres -c "ALTER DATABASE $db SET log_statement = 'all'" >/dev/null
+    before=$(pg_logged)
   else
     user=$MR_MARIADB_USER password=$MR_MARIADB_PASSWORD
     new_mariadb_repo "$dir/repo" BENCHIMP "$db"
@@ -381,8 +268,8 @@ import_alone() {  # PROGRAM N BACKEND PORT TAG
     touch "$work/keep"
     exit 1
   fi
-  if [[ -n $log ]]; then
-    after=$(grep -c 'LOG:  \(statement\|execute\)' "$log" || true)
+  if [[ $backend == postgresql ]]; then
+    after=$(pg_logged)
     count=$((after - before))
   else
     after=$(mariadb_questions)
@@ -485,9 +372,7 @@ fi
 if [[ $pg_mode != no ]]; then
   if [[ -z $(pg_driver) ]] || ! command -v psql >/dev/null; then
     echo; echo "PostgreSQL: skipped (no psqlODBC driver or psql)"
-  # Its own folder: the server runs as another account, which cannot enter
-  # the private work folder.
-  elif pg_state=$(mktemp -d /tmp/mr-bench-pg.XXXXXX) && bash "$root/scripts/pg-start.sh" "$pg_state" >/dev/null 2>&1; then
+  elif start_server pg bench pg_state; then
     # shellcheck disable=SC1091
     source "$pg_state/pg.env"
     echo
@@ -499,8 +384,6 @@ if [[ $pg_mode != no ]]; then
     [[ ${BENCH_PG_OPTIONS:-yes} == no ]] || compare_pg_options "$large"
     latency_rows postgresql "$MR_PG_PORT"
   else
-    rm -rf "$pg_state"
-    pg_state=
     echo; echo "PostgreSQL: skipped (scripts/pg-start.sh could not start a server)"
   fi
 fi
@@ -508,8 +391,7 @@ fi
 if [[ $mariadb_mode != no ]]; then
   if [[ -z $(mariadb_driver) ]] || ! command -v mariadb >/dev/null; then
     echo; echo "MariaDB: skipped (no MariaDB ODBC driver or mariadb client)"
-  elif mariadb_state=$(mktemp -d /tmp/mr-bench-mariadb.XXXXXX) &&
-    bash "$root/scripts/mariadb-start.sh" "$mariadb_state" >/dev/null 2>&1; then
+  elif start_server mariadb bench mariadb_state; then
     # shellcheck disable=SC1091
     source "$mariadb_state/mariadb.env"
     echo
@@ -520,8 +402,6 @@ if [[ $mariadb_mode != no ]]; then
     done
     latency_rows mariadb "$MR_MARIADB_PORT"
   else
-    rm -rf "$mariadb_state"
-    mariadb_state=
     echo; echo "MariaDB: skipped (scripts/mariadb-start.sh could not start a server)"
   fi
 fi
@@ -531,8 +411,7 @@ if [[ $galera_mode != no ]]; then
   if ! dpkg-query -W -f='${Status}' galera-4 2>/dev/null | grep -q "install ok installed" ||
     [[ -z $(mariadb_driver) ]] || ! command -v mariadb >/dev/null; then
     echo; echo "Galera: skipped (no galera-4, MariaDB ODBC driver or mariadb client)"
-  elif galera_state=$(mktemp -d /tmp/mr-bench-galera.XXXXXX) &&
-    bash "$root/scripts/galera-start.sh" "$galera_state" >/dev/null 2>&1; then
+  elif start_server galera bench galera_state; then
     # shellcheck disable=SC1091
     source "$galera_state/galera.env"
     MR_MARIADB_HOST=$MR_GALERA_HOST MR_MARIADB_PORT=${MR_GALERA_PORTS%% *}
@@ -544,8 +423,6 @@ if [[ $galera_mode != no ]]; then
       for prog in "${programs[@]}"; do report "$prog" "$n" galera; done
     done
   else
-    rm -rf "$galera_state"
-    galera_state=
     echo; echo "Galera: skipped (scripts/galera-start.sh could not start a cluster)"
   fi
 fi
