@@ -50,6 +50,39 @@ const AttemptState::UnwrittenElement* findUnwrittenElement(const RepositoryConte
   return it == ctx.attempt.unwrittenElements.end() ? nullptr : &it->second;
 }
 
+// What the run's prepared lookup of one name came to.
+enum class Fetch { Row, NoRow, Failed };
+
+// Executes `sql` for `name` and fetches: Row leaves the row to be read,
+// NoRow is a name not in the set (no error). The caller closes the statement.
+Fetch fetchByName(RepositoryContext& ctx, const std::string& sql, std::string_view name, const char* routine) {
+  // Prepared once per run and executed for every name; a failed prepare is
+  // what a failed direct execution was, and is reported as one.
+  if (detail::prepare(ctx, sql, "SQLExecDirect", routine) != SQL_SUCCESS ||
+      !detail::bindText(ctx, 1, name, "SQLBindParameter1", routine)) {
+    return Fetch::Failed;
+  }
+  SQLRETURN rc = SQLExecute(ctx.statements.active());
+  reportStmtError(ctx, rc, "SQLExecDirect", routine);
+  if (rc != SQL_SUCCESS) return Fetch::Failed;
+  rc = SQLFetch(ctx.statements.active());
+  if (rc == SQL_NO_DATA) return Fetch::NoRow;
+  if (rc != SQL_SUCCESS) {
+    reportStmtError(ctx, rc, "SQLFetch", routine);
+    return Fetch::Failed;
+  }
+  return Fetch::Row;
+}
+
+// One integer column of the fetched row; a failure is reported as `operation`.
+SQLINTEGER intColumn(RepositoryContext& ctx, SQLUSMALLINT column, const char* operation, const char* routine) {
+  SQLINTEGER value = 0;
+  SQLLEN ind = 0;
+  const SQLRETURN rc = SQLGetData(ctx.statements.active(), column, SQL_C_SLONG, &value, sizeof value, &ind);
+  reportStmtError(ctx, rc, operation, routine);
+  return value;
+}
+
 }  // namespace
 
 namespace detail {
@@ -86,37 +119,24 @@ void findElementByName(RepositoryContext& ctx, const char* name, int* elementId,
       "SELECT ID_VALUE, TYPE_ID, MAX_LENGTH_ID FROM %sM_ELEMENT WHERE PROJECT = %d AND %s = ?",
       ctx.prefix().c_str(), ctx.attempt.projectKey, ctx.attempt.nameColumns.element);
   });
-  // Prepared once per run and executed for every name; a failed prepare is
-  // what a failed direct execution was, and is reported as one.
-  if (detail::prepare(ctx, sql, "SQLExecDirect", routine) == SQL_SUCCESS &&
-      detail::bindText(ctx, 1, std::string_view(name), "SQLBindParameter1", routine)) {
-    SQLRETURN rc = SQLExecute(ctx.statements.active());
-    reportStmtError(ctx, rc, "SQLExecDirect", routine);
-    if (rc == SQL_SUCCESS) {
-      rc = SQLFetch(ctx.statements.active());
-      if (rc == SQL_NO_DATA) {
-        // Not in the set: expected, not an error.
-        *elementId = 0;
-        *typeOrLengthId = 0;
-        if (const auto* u = findUnwrittenElement(ctx, name)) {
-          takeFoundElement(ctx, name, u->id, u->typeId, u->lengthId, elementId, typeOrLengthId, hasLength);
-        }
-      } else if (rc != SQL_SUCCESS) {
-        reportStmtError(ctx, rc, "SQLFetch", routine);
-      } else {
-        SQLINTEGER id = 0;
-        SQLINTEGER typeId = 0;
-        SQLINTEGER maxLengthId = 0;
-        SQLLEN ind = 0;
-        rc = SQLGetData(ctx.statements.active(), 1, SQL_C_SLONG, &id, sizeof id, &ind);
-        reportStmtError(ctx, rc, "SQLGetData1", routine);
-        rc = SQLGetData(ctx.statements.active(), 2, SQL_C_SLONG, &typeId, sizeof typeId, &ind);
-        reportStmtError(ctx, rc, "SQLGetData2", routine);
-        rc = SQLGetData(ctx.statements.active(), 3, SQL_C_SLONG, &maxLengthId, sizeof maxLengthId, &ind);
-        reportStmtError(ctx, rc, "SQLGetData3", routine);
-        takeFoundElement(ctx, name, id, typeId, maxLengthId, elementId, typeOrLengthId, hasLength);
+  switch (fetchByName(ctx, sql, name, routine)) {
+    case Fetch::NoRow:
+      // Not in the set: expected, not an error.
+      *elementId = 0;
+      *typeOrLengthId = 0;
+      if (const auto* u = findUnwrittenElement(ctx, name)) {
+        takeFoundElement(ctx, name, u->id, u->typeId, u->lengthId, elementId, typeOrLengthId, hasLength);
       }
+      break;
+    case Fetch::Row: {
+      const SQLINTEGER id = intColumn(ctx, 1, "SQLGetData1", routine);
+      const SQLINTEGER typeId = intColumn(ctx, 2, "SQLGetData2", routine);
+      const SQLINTEGER maxLengthId = intColumn(ctx, 3, "SQLGetData3", routine);
+      takeFoundElement(ctx, name, id, typeId, maxLengthId, elementId, typeOrLengthId, hasLength);
+      break;
     }
+    case Fetch::Failed:
+      break;
   }
   detail::closeStatement(ctx, "SQLFreeStmt", routine);
 }
@@ -142,31 +162,20 @@ void findTypeByName(RepositoryContext& ctx, const char* name, int* typeId) {
     return format("SELECT ID_VALUE FROM %sM_TYPE WHERE PROJECT = %d AND %s = ?", ctx.prefix().c_str(),
                   ctx.attempt.projectKey, ctx.attempt.nameColumns.type);
   });
-  // Prepared once per run and executed for every name; a failed prepare is
-  // what a failed direct execution was, and is reported as one.
-  if (detail::prepare(ctx, sql, "SQLExecDirect", routine) == SQL_SUCCESS &&
-      detail::bindText(ctx, 1, rowName, "SQLBindParameter1", routine)) {
-    SQLRETURN rc = SQLExecute(ctx.statements.active());
-    reportStmtError(ctx, rc, "SQLExecDirect", routine);
-    if (rc == SQL_SUCCESS) {
-      rc = SQLFetch(ctx.statements.active());
-      if (rc == SQL_NO_DATA) {
-        // Not in the set: expected, not an error.
-        *typeId = 0;
-        if (ctx.rs.parms.reportOnly) {
-          auto it = ctx.attempt.unwrittenTypes.find(rowName);
-          if (it != ctx.attempt.unwrittenTypes.end()) *typeId = it->second;
-        }
-      } else if (rc != SQL_SUCCESS) {
-        reportStmtError(ctx, rc, "SQLFetch", routine);
-      } else {
-        SQLINTEGER id = 0;
-        SQLLEN ind = 0;
-        rc = SQLGetData(ctx.statements.active(), 1, SQL_C_SLONG, &id, sizeof id, &ind);
-        reportStmtError(ctx, rc, "SQLGetData1", routine);
-        *typeId = id;
+  switch (fetchByName(ctx, sql, rowName, routine)) {
+    case Fetch::NoRow:
+      // Not in the set: expected, not an error.
+      *typeId = 0;
+      if (ctx.rs.parms.reportOnly) {
+        auto it = ctx.attempt.unwrittenTypes.find(rowName);
+        if (it != ctx.attempt.unwrittenTypes.end()) *typeId = it->second;
       }
-    }
+      break;
+    case Fetch::Row:
+      *typeId = intColumn(ctx, 1, "SQLGetData1", routine);
+      break;
+    case Fetch::Failed:
+      break;
   }
   detail::closeStatement(ctx, "SQLFreeStmt", routine);
 }

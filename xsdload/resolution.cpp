@@ -46,6 +46,22 @@ const DeclIndex::SchemaDecls& schemaDecls(XsdRun& run, int schemaId) {
   return it->second;
 }
 
+// A reference's declaration of `kind`, traced as `routine`; none is an error
+// that says it could not locate `what` for the name.
+int findRefFromName(XsdRun& run, int name, int xmlId, TagKind kind, const char* routine, const char* what) {
+  auto& con = run.rs.con;
+  const bool trace = run.rs.parms.trace;
+  const char* text = run.rs.names.at(name);
+  if (trace) con.print("==> %s: xmlId %d namePtr=%d (%s)\n", routine, xmlId, name, text);
+  const int found = findDeclByName(run, name, xmlId, kind);
+  if (found == 0) {
+    con.print("*****Error - unable to locate %s %s\n", what, text);
+    run.rs.setError();
+  }
+  if (trace) con.print("<== %s: returned %d for namePtr=%d\n", routine, found, name);
+  return found;
+}
+
 }  // namespace
 
 QName splitQName(std::string_view name) {
@@ -112,45 +128,15 @@ int xmlNamespaceAttribute(XsdRun& run, int name, int xmlId) {
 }
 
 int findElementRefFromName(XsdRun& run, int name, int xmlId) {
-  auto& con = run.rs.con;
-  const bool trace = run.rs.parms.trace;
-  const char* text = run.rs.names.at(name);
-  if (trace) con.print("==> findElementRefFromName: xmlId %d namePtr=%d (%s)\n", xmlId, name, text);
-  const int found = findDeclByName(run, name, xmlId, TagKind::Element);
-  if (found == 0) {
-    con.print("*****Error - unable to locate element for name %s\n", text);
-    run.rs.setError();
-  }
-  if (trace) con.print("<== findElementRefFromName: returned %d for namePtr=%d\n", found, name);
-  return found;
+  return findRefFromName(run, name, xmlId, TagKind::Element, "findElementRefFromName", "element for name");
 }
 
 int findAttrRefFromName(XsdRun& run, int name, int xmlId) {
-  auto& con = run.rs.con;
-  const bool trace = run.rs.parms.trace;
-  const char* text = run.rs.names.at(name);
-  if (trace) con.print("==> findAttrRefFromName: xmlId %d namePtr=%d (%s)\n", xmlId, name, text);
-  const int found = findDeclByName(run, name, xmlId, TagKind::Attribute);
-  if (found == 0) {
-    con.print("*****Error - unable to locate attribute for %s\n", text);
-    run.rs.setError();
-  }
-  if (trace) con.print("<== findAttrRefFromName: returned %d for namePtr=%d\n", found, name);
-  return found;
+  return findRefFromName(run, name, xmlId, TagKind::Attribute, "findAttrRefFromName", "attribute for");
 }
 
 int findAttrGroupFromName(XsdRun& run, int name, int xmlId) {
-  auto& con = run.rs.con;
-  const bool trace = run.rs.parms.trace;
-  const char* text = run.rs.names.at(name);
-  if (trace) con.print("==> findAttrGroupFromName: xmlId %d namePtr=%d (%s)\n", xmlId, name, text);
-  const int found = findDeclByName(run, name, xmlId, TagKind::AttributeGroup);
-  if (found == 0) {
-    con.print("*****Error - unable to locate attribute group for %s\n", text);
-    run.rs.setError();
-  }
-  if (trace) con.print("<== findAttrGroupFromName: returned %d for namePtr=%d\n", found, name);
-  return found;
+  return findRefFromName(run, name, xmlId, TagKind::AttributeGroup, "findAttrGroupFromName", "attribute group for");
 }
 
 int findGroupByRef(XsdRun& run, int xmlId, int name) {
